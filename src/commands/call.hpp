@@ -1,0 +1,54 @@
+#pragma once
+// One call of the page as the shell delivers it, and its answer.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "json/json.hpp"
+
+namespace vantrel {
+
+// The argument object; `raw_bytes` marks a call that carried a byte
+// payload instead of a JSON value (the page never sends one).
+struct CallArgs {
+    Json value = Json::object();
+    bool raw_bytes = false;
+};
+
+// Success with the result as compact JSON text, or failure with the error
+// text (which the shell hands to the page as a JSON string).
+struct Answer {
+    bool ok = false;
+    std::string json;   // the result, when ok
+    std::string error;  // the command error, when not ok
+
+    static Answer success(std::string json_text) { return {true, std::move(json_text), {}}; }
+    static Answer failure(std::string text) { return {false, {}, std::move(text)}; }
+    bool operator==(const Answer&) const = default;
+};
+
+// Answers its call exactly once: later sends are dropped.
+class Reply {
+public:
+    explicit Reply(std::function<void(Answer)> deliver) : deliver_(std::move(deliver)) {}
+    void send(Answer answer) {
+        if (sent_.exchange(true)) return;
+        deliver_(std::move(answer));
+    }
+    bool sent() const { return sent_.load(); }
+
+private:
+    std::function<void(Answer)> deliver_;
+    std::atomic<bool> sent_{false};
+};
+
+using ReplyHandle = std::shared_ptr<Reply>;
+
+struct Call {
+    std::string name;
+    CallArgs args;
+    ReplyHandle reply;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,26 @@
+#include "commands/dispatcher.hpp"
+
+namespace vantrel {
+
+std::string command_not_found_text(std::string_view name) { return "Command " + std::string(name) + " not found"; }
+
+bool Dispatcher::dispatch(Call call) const {
+    const CommandRow* row = nullptr;
+    for (const CommandRow& candidate : table_) {
+        if (candidate.name == call.name) {
+            row = &candidate;
+            break;
+        }
+    }
+    if (row == nullptr) return false;
+    if (row->mode == RunMode::sync) {
+        call.reply->send(row->run(env_, call.args));
+        return true;
+    }
+    pool_.spawn([run = row->run, env = env_, args = std::move(call.args), reply = call.reply] {
+        reply->send(run(env, args));
+    });
+    return true;
+}
+
+}  // namespace vantrel

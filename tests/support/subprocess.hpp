@@ -1,0 +1,30 @@
+#pragma once
+// Runs a program as a separate process for contract tests.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantrel::test {
+
+struct ProcessResult {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+struct ProcessOptions {
+    std::string input;
+    std::optional<std::string> cwd;
+    // Set (or, with nullopt, unset) these variables in the child.
+    std::map<std::string, std::optional<std::string>> env;
+};
+
+ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOptions& options = {});
+
+// Runs vantrel-invoke (or a copy of it) with one request per line; answers
+// one output line per request.
+std::vector<std::string> invoke_lines(const std::string& tool, const std::vector<std::string>& requests,
+                                      ProcessOptions options = {}, const std::vector<std::string>& extra_args = {});
+
+}  // namespace vantrel::test

@@ -1,0 +1,203 @@
+#include "commands/dispatcher.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+
+#include "app/initial_workspace.hpp"
+#include "support/temp_dir.hpp"
+
+using namespace vantrel;
+
+namespace {
+
+// Bodies that record what reached them, standing in for the real ones.
+std::string seen;
+Result<Unit> three_args(std::string workspace, std::string name, bool shared) {
+    seen = workspace + "|" + name + "|" + (shared ? "true" : "false");
+    return Unit{};
+}
+Result<std::string> failing_body(std::string) { return fail("disk on fire"); }
+std::vector<std::string> listing(std::string w) { return {w, "a\"b", "\xC3\xA9"}; }
+
+// Runs tasks inline, so that a test sees the answer before dispatch returns.
+struct InlinePool : TaskPool {
+    int spawned = 0;
+    void spawn(std::function<void()> task) override {
+        ++spawned;
+        task();
+    }
+};
+
+const std::vector<CommandRow>& test_table() {
+    static const std::vector<CommandRow> table = {
+        command<&three_args>("load_launch", RunMode::sync, {"workspace", "name", "shared"}),
+        command<&failing_body>("fails", RunMode::sync, {"x"}),
+        command<&listing>("listing", RunMode::sync, {"workspace"}),
+        command<&three_args>("run_clean", RunMode::async, {"workspace", "name", "shared"}),
+    };
+    return table;
+}
+
+struct Outcome {
+    bool handled;
+    std::optional<Answer> answer;
+};
+
+Outcome call(const Dispatcher& d, const std::string& name, const std::string& args_json, bool bytes = false) {
+    auto answer = std::make_shared<std::optional<Answer>>();
+    Call c{name, CallArgs{Json::parse(args_json), bytes}, std::make_shared<Reply>([answer](Answer a) { *answer = a; })};
+    bool handled = d.dispatch(std::move(c));
+    return {handled, *answer};
+}
+
+}  // namespace
+
+TEST(Dispatcher, ReadsArgumentsInOrderWithExactErrors) {
+    InlinePool pool;
+    Dispatcher d(CommandEnv{}, pool, test_table());
+    struct Case {
+        const char* args;
+        const char* error;  // nullptr: the body runs
+    };
+    for (const Case& c : std::vector<Case>{
+             {R"({})", "invalid args `workspace` for command `load_launch`: command load_launch missing required key workspace"},
+             {R"({"workspace":"w"})", "invalid args `name` for command `load_launch`: command load_launch missing required key name"},
+             {R"({"workspace":"w","shared":"true"})", "invalid args `name` for command `load_launch`: command load_launch missing required key name"},
+             {R"({"workspace":"w","name":"n","shared":"true"})", "invalid args `shared` for command `load_launch`: invalid type: string \"true\", expected a boolean"},
+             {R"({"workspace":null})", "invalid args `workspace` for command `load_launch`: invalid type: null, expected a string"},
+             {R"({"workspace":7,"name":1})", "invalid args `workspace` for command `load_launch`: invalid type: integer `7`, expected a string"},
+             {R"({"workspace":"w","name":["n"],"shared":true})", "invalid args `name` for command `load_launch`: invalid type: sequence, expected a string"},
+             {R"({"workspace":"w","name":"n","shared":{}})", "invalid args `shared` for command `load_launch`: invalid type: map, expected a boolean"},
+             {R"({"workspace":"w","name":"n","shared":1.5})", "invalid args `shared` for command `load_launch`: invalid type: floating point `1.5`, expected a boolean"},
+             {R"({"Workspace":"w","name":"n","shared":true})", "invalid args `workspace` for command `load_launch`: command load_launch missing required key workspace"},
+             {R"(["w","n",true])", "invalid args `workspace` for command `load_launch`: command load_launch missing required key workspace"},
+             {R"("text")", "invalid args `workspace` for command `load_launch`: command load_launch missing required key workspace"},
+             {R"({"workspace":"w","name":"n","shared":false,"extra":null})", nullptr},
+         }) {
+        seen.clear();
+        Outcome o = call(d, "load_launch", c.args);
+        ASSERT_TRUE(o.handled);
+        ASSERT_TRUE(o.answer.has_value());
+        if (c.error) {
+            EXPECT_EQ(*o.answer, Answer::failure(c.error)) << c.args;
+            EXPECT_EQ(seen, "") << "the body must not run";
+        } else {
+            EXPECT_EQ(*o.answer, Answer::success("null"));
+            EXPECT_EQ(seen, "w|n|false");
+        }
+    }
+    Outcome bytes = call(d, "load_launch", "{}", true);
+    EXPECT_EQ(bytes.answer->error,
+              "invalid args `workspace` for command `load_launch`: command load_launch expected a value for key "
+              "workspace but the IPC call used a bytes payload");
+}
+
+TEST(Dispatcher, MatchesNamesExactlyAndLeavesUnknownOnesUnanswered) {
+    InlinePool pool;
+    Dispatcher d(CommandEnv{}, pool, test_table());
+    for (const char* name : {"Load_launch", "load_launch ", "load", "", "LOAD_LAUNCH"}) {
+        Outcome o = call(d, name, "{}");
+        EXPECT_FALSE(o.handled) << name;
+        EXPECT_FALSE(o.answer.has_value()) << name;
+    }
+    EXPECT_EQ(command_not_found_text("load"), "Command load not found");
+}
+
+TEST(Dispatcher, AnswersBodyResultsAndErrorsUnchanged) {
+    InlinePool pool;
+    Dispatcher d(CommandEnv{}, pool, test_table());
+    EXPECT_EQ(*call(d, "fails", R"({"x":"y"})").answer, Answer::failure("disk on fire"));
+    EXPECT_EQ(call(d, "listing", R"({"workspace":"w\u0001\n"})").answer->json,
+              "[\"w\\u0001\\n\",\"a\\\"b\",\"\xC3\xA9\"]");
+}
+
+TEST(Dispatcher, AsyncCommandsReadArgumentsInsideTheirTask) {
+    InlinePool pool;
+    Dispatcher d(CommandEnv{}, pool, test_table());
+    Outcome o = call(d, "run_clean", R"({"workspace":"w","name":"n"})");
+    EXPECT_TRUE(o.handled);
+    EXPECT_EQ(pool.spawned, 1);
+    EXPECT_EQ(o.answer->error,
+              "invalid args `shared` for command `run_clean`: command run_clean missing required key shared");
+}
+
+namespace {
+std::mutex gate_mutex;
+std::condition_variable gate_cv;
+bool gate_open = false;
+Result<std::string> slow(std::string tag) {
+    std::unique_lock lock(gate_mutex);
+    gate_cv.wait(lock, [] { return gate_open; });
+    return tag;
+}
+Result<std::string> quick(std::string tag) { return tag; }
+}  // namespace
+
+TEST(Dispatcher, OverlappingAsyncCallsAreAnsweredEachOnTheirOwn) {
+    static const std::vector<CommandRow> table = {
+        command<&slow>("slow", RunMode::async, {"tag"}),
+        command<&quick>("quick", RunMode::async, {"tag"}),
+    };
+    ThreadPerTaskPool pool;
+    Dispatcher d(CommandEnv{}, pool, table);
+    std::promise<Answer> slow_answer, quick1, quick2;
+    auto send = [&](const char* name, const char* tag, std::promise<Answer>& p) {
+        Call c{name, CallArgs{Json{{"tag", tag}}}, std::make_shared<Reply>([&p](Answer a) { p.set_value(a); })};
+        EXPECT_TRUE(d.dispatch(std::move(c)));
+    };
+    send("slow", "s", slow_answer);
+    send("quick", "q1", quick1);
+    send("quick", "q2", quick2);
+    // Both quick calls finish while the slow one still waits.
+    ASSERT_EQ(quick1.get_future().get().json, "\"q1\"");
+    ASSERT_EQ(quick2.get_future().get().json, "\"q2\"");
+    auto pending = slow_answer.get_future();
+    EXPECT_EQ(pending.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    {
+        std::lock_guard lock(gate_mutex);
+        gate_open = true;
+    }
+    gate_cv.notify_all();
+    EXPECT_EQ(pending.get().json, "\"s\"");
+}
+
+TEST(Dispatcher, ReplyAnswersOnce) {
+    int delivered = 0;
+    Reply reply([&](Answer) { ++delivered; });
+    reply.send(Answer::success("1"));
+    reply.send(Answer::success("2"));
+    EXPECT_EQ(delivered, 1);
+}
+
+TEST(InitialWorkspaceCommands, AnswerTheStateAndCheckFolders) {
+    InitialWorkspace state("/some/where \"q\"");
+    InlinePool pool;
+    Dispatcher d(CommandEnv{&state}, pool);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(*call(d, "get_initial_workspace", R"({"ignored":1})").answer,
+                  Answer::success(R"("/some/where \"q\"")"));
+
+    test::TempDir dir;
+    test::write_file(dir / "file.txt", "x");
+    std::filesystem::create_directory(dir / "folder");
+    std::filesystem::create_directory_symlink(dir / "folder", dir / "link");
+    struct Case {
+        std::string path;
+        const char* answer;
+    };
+    for (const Case& c : std::vector<Case>{{(dir / "folder").string(), "true"},
+                                           {(dir / "link").string(), "true"},
+                                           {(dir / "file.txt").string(), "false"},
+                                           {(dir / "missing").string(), "false"},
+                                           {"", "false"}}) {
+        EXPECT_EQ(*call(d, "validate_workspace_path", Json{{"path", c.path}}.dump()).answer, Answer::success(c.answer))
+            << c.path;
+    }
+    EXPECT_EQ(call(d, "validate_workspace_path", R"({"path":false})").answer->error,
+              "invalid args `path` for command `validate_workspace_path`: invalid type: boolean `false`, expected a "
+              "string");
+}
