@@ -1,0 +1,42 @@
+#include "platform/files.hpp"
+
+#include <fstream>
+#include <iterator>
+
+#include "support/utf8.hpp"
+
+namespace vantrel::platform {
+
+std::string error_text(const std::error_code& ec) { return ec.message(); }
+
+Result<std::string> read_file_bytes(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return fail(error_text(std::make_error_code(std::errc::is_a_directory)));
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::error_code open_ec(errno, std::generic_category());
+        if (!open_ec) open_ec = std::make_error_code(std::errc::no_such_file_or_directory);
+        return fail(error_text(open_ec));
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return fail(error_text(std::make_error_code(std::errc::io_error)));
+    return bytes;
+}
+
+Result<std::string> read_text_file(const std::filesystem::path& path) {
+    auto bytes = read_file_bytes(path);
+    if (!bytes) return bytes;
+    if (!is_valid_utf8(*bytes)) return fail("stream did not contain valid UTF-8");
+    return bytes;
+}
+
+Status create_folders(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    if (ec) return fail(error_text(ec));
+    // create_directories reports success when a file already stands there.
+    if (!std::filesystem::is_directory(path, ec)) return fail(error_text(std::make_error_code(std::errc::file_exists)));
+    return ok_status();
+}
+
+}  // namespace vantrel::platform
