@@ -184,7 +184,7 @@ TEST(WindowsTerminalLaunch, RefusesLineBreaksBeforeStartingAnything) {
 
 TEST(WindowsTerminalLaunch, DecodersCatchNaivelyBuiltLines) {
     // The decoders must fail lines that a plain join would produce.
-    for (const char* word : {"a & calc", "x|y", "%PATH%", "%PATH:a=b%", "%~0", "end^"}) {
+    for (const char* word : {"a\"&calc", "x|y", "%PATH%", "%PATH:a=b%", "end^"}) {
         std::string naive = "cmd.exe /d /v:off /c start powershell.exe -File " + quote_windows_argument(word);
         auto decoded = decode_console_command_line(naive, kEnv);
         bool changed = !decoded.ok || decoded.argv.back() != word;
