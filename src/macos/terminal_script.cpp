@@ -1,0 +1,52 @@
+#include "macos/terminal_script.hpp"
+
+namespace vantrel {
+
+std::string quote_shell_word(std::string_view word) {
+    std::string out = "'";
+    for (char c : word) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    return out + "'";
+}
+
+std::string terminal_temporary_folder(const std::optional<std::string>& tmpdir,
+                                      const std::optional<std::string>& system_user_folder) {
+    if (tmpdir && !tmpdir->empty()) return *tmpdir;
+    if (system_user_folder && !system_user_folder->empty()) return *system_user_folder;
+    return "/tmp";
+}
+
+std::string terminal_script_path(std::string_view folder, std::string_view launch_name) {
+    std::string path(folder);
+    if (path.empty() || path.back() != '/') path += '/';
+    return path + "vantrel-" + std::string(launch_name) + ".command";
+}
+
+std::string terminal_script_text(std::string_view script_file, std::string_view launcher_path,
+                                 const std::vector<std::string>& launcher_args) {
+    std::string text = "#!/bin/bash\nrm -f " + quote_shell_word(script_file) + "\nexec " + quote_shell_word(launcher_path);
+    for (const auto& arg : launcher_args) text += " " + quote_shell_word(arg);
+    return text + "\n";
+}
+
+std::vector<std::string> script_opener_command(ScriptOpener opener, bool iterm_installed, std::string_view script) {
+    if (opener == ScriptOpener::macos_open) return {"open", "-a", iterm_installed ? "iTerm" : "Terminal", std::string(script)};
+    return {"x-terminal-emulator", "-e", std::string(script)};
+}
+
+Status open_in_script_terminal(std::string_view launcher_path, std::string_view launch_name,
+                               const std::vector<std::string>& launcher_args, ScriptTerminalHost& host,
+                               ScriptOpener opener, std::string_view iterm_path) {
+    if (launch_name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos)
+        return fail("Launch name contains invalid characters");
+    std::string folder = terminal_temporary_folder(host.environment("TMPDIR"), host.system_user_temporary_folder());
+    std::string script = terminal_script_path(folder, launch_name);
+    Status written = host.write_executable_script(script, terminal_script_text(script, launcher_path, launcher_args));
+    if (!written) return written;
+    bool iterm = opener == ScriptOpener::macos_open && host.exists(std::string(iterm_path));
+    return host.start_detached(script_opener_command(opener, iterm, script));
+}
+
+}  // namespace vantrel
