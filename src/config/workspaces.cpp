@@ -1,0 +1,199 @@
+#include "config/workspaces.hpp"
+
+#include <algorithm>
+
+#include "platform/files.hpp"
+#include "platform/home_folder.hpp"
+#include "platform/paths.hpp"
+#include "support/utf8.hpp"
+
+namespace vantrel {
+namespace {
+
+constexpr std::string_view kWorkspacesFile = "struct WorkspacesFile";
+constexpr std::string_view kWorkspaceEntry = "struct WorkspaceEntry";
+
+Error invalid_type(const JsonCursor& at, std::string_view expected) {
+    return at.error(invalid_type_text(at.value(), expected));
+}
+
+Error too_long(const JsonCursor& at) {
+    return at.error("invalid length " + std::to_string(at.value().size()) + ", expected fewer elements in array");
+}
+
+Result<std::string> read_string(const JsonCursor& at) {
+    if (!at.value().is_string()) return invalid_type(at, "a string");
+    return at.value().get<std::string>();
+}
+
+Result<WorkspaceEntry> read_entry(const JsonCursor& at) {
+    const Json& value = at.value();
+    WorkspaceEntry entry;
+    if (value.is_object()) {
+        bool has_path = false;
+        for (auto member = value.begin(); member != value.end(); ++member) {
+            std::string* field = member.key() == "path"          ? &entry.path
+                                 : member.key() == "displayName" ? &entry.display_name
+                                                                 : nullptr;
+            if (field == nullptr) continue;  // unknown keys are skipped with their values
+            auto text = read_string(at.member(member.key(), member.value()));
+            if (!text) return Error{text.error()};
+            *field = std::move(*text);
+            has_path = has_path || field == &entry.path;
+        }
+        if (!has_path) return at.error("missing field `path`");
+        return entry;
+    }
+    if (value.is_array()) {
+        if (value.empty()) return at.error("invalid length 0, expected " + std::string(kWorkspaceEntry) + " with 2 elements");
+        if (value.size() > 2) return too_long(at);
+        auto path = read_string(at.element(0, value[0]));
+        if (!path) return Error{path.error()};
+        entry.path = std::move(*path);
+        if (value.size() == 2) {
+            auto name = read_string(at.element(1, value[1]));
+            if (!name) return Error{name.error()};
+            entry.display_name = std::move(*name);
+        }
+        return entry;
+    }
+    return invalid_type(at, kWorkspaceEntry);
+}
+
+Result<WorkspacesFile> read_file(const JsonCursor& at) {
+    const Json& value = at.value();
+    WorkspacesFile file;
+    if (value.is_object()) {
+        for (auto member = value.begin(); member != value.end(); ++member) {
+            JsonCursor field = at.member(member.key(), member.value());
+            if (member.key() == "workspaces") {
+                auto entries = read_workspace_entries(field);
+                if (!entries) return Error{entries.error()};
+                file.workspaces = std::move(*entries);
+            } else if (member.key() == "lastUsed") {
+                auto last = read_string(field);
+                if (!last) return Error{last.error()};
+                file.last_used = std::move(*last);
+            }
+        }
+        return file;
+    }
+    if (value.is_array()) {
+        if (value.size() > 2) return too_long(at);
+        if (value.size() >= 1) {
+            auto entries = read_workspace_entries(at.element(0, value[0]));
+            if (!entries) return Error{entries.error()};
+            file.workspaces = std::move(*entries);
+        }
+        if (value.size() == 2) {
+            auto last = read_string(at.element(1, value[1]));
+            if (!last) return Error{last.error()};
+            file.last_used = std::move(*last);
+        }
+        return file;
+    }
+    return invalid_type(at, kWorkspacesFile);
+}
+
+OrderedJson to_json(const WorkspacesFile& file) {
+    OrderedJson entries = OrderedJson::array();
+    for (const WorkspaceEntry& entry : file.workspaces) {
+        OrderedJson item = OrderedJson::object();
+        item["path"] = entry.path;
+        item["displayName"] = entry.display_name;
+        entries.push_back(std::move(item));
+    }
+    OrderedJson root = OrderedJson::object();
+    root["workspaces"] = std::move(entries);
+    root["lastUsed"] = file.last_used;
+    return root;
+}
+
+// A list that no longer reads (edited by hand, damaged) loads as an empty
+// one in the page, whose next save would replace it for good: its bytes are
+// kept beside it as "workspaces.json.bak" first.
+Status keep_unreadable_list(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return ok_status();
+    auto bytes = platform::read_file_bytes(path);
+    if (!bytes) return ok_status();
+    if (is_valid_utf8(*bytes) && read_workspaces_file(*bytes).ok()) return ok_status();
+    std::filesystem::path backup = path;
+    backup += ".bak";
+    return platform::replace_file_atomically(backup, *bytes);
+}
+
+}  // namespace
+
+std::string_view expecting_workspaces_file() { return kWorkspacesFile; }
+std::string_view expecting_workspace_entry() { return kWorkspaceEntry; }
+
+std::filesystem::path workspaces_file_path(const std::optional<std::filesystem::path>& home) {
+    return (home ? *home : std::filesystem::path(".")) / ".vantrel" / "workspaces.json";
+}
+
+std::filesystem::path workspaces_file_path() { return workspaces_file_path(platform::home_folder()); }
+
+Result<std::vector<WorkspaceEntry>> read_workspace_entries(const JsonCursor& workspaces) {
+    const Json& value = workspaces.value();
+    if (!value.is_array()) return invalid_type(workspaces, "a sequence");
+    std::vector<WorkspaceEntry> entries;
+    entries.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        auto entry = read_entry(workspaces.element(i, value[i]));
+        if (!entry) return Error{entry.error()};
+        entries.push_back(std::move(*entry));
+    }
+    return entries;
+}
+
+Result<WorkspacesFile> read_workspaces_file(std::string_view text) {
+    auto document = parse_json_text(text);
+    if (!document) return Error{document.error()};
+    return read_file(JsonCursor(document->root, &*document));
+}
+
+Result<WorkspacesFile> read_workspaces_file(const std::string& text) { return read_workspaces_file(std::string_view(text)); }
+
+Result<WorkspacesFile> read_workspaces_file(const Json& value) { return read_file(JsonCursor(value)); }
+
+std::string write_workspaces_file(const WorkspacesFile& file) { return dump_indented(to_json(file)); }
+
+std::string answer_json(const WorkspacesFile& file) { return dump_compact(to_json(file)); }
+
+WorkspacesFile drop_missing_folders(WorkspacesFile file) {
+    std::erase_if(file.workspaces, [](const WorkspaceEntry& entry) {
+        return !platform::is_existing_directory(platform::path_from_utf8(entry.path));
+    });
+    return file;
+}
+
+Result<WorkspacesFile> load_workspaces() {
+    const std::filesystem::path path = workspaces_file_path();
+    std::error_code ec;
+    auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) return WorkspacesFile{};
+    auto text = platform::read_text_file(path);
+    if (!text) return Error{text.error()};
+    auto file = read_workspaces_file(*text);
+    if (!file) return file;
+    return drop_missing_folders(std::move(*file));
+}
+
+Status save_workspaces(WorkspacesFile data) {
+    const std::filesystem::path path = workspaces_file_path();
+    if (auto made = platform::create_folders(path.parent_path()); !made) return made;
+    if (auto kept = keep_unreadable_list(path); !kept) return kept;
+    return platform::replace_file_atomically(path, write_workspaces_file(data));
+}
+
+Result<WorkspacesFile> ArgReader<WorkspacesFile>::read(std::string_view command, std::string_view key,
+                                                       const CallArgs& args) {
+    auto value = lookup_arg(command, key, args);
+    if (!value) return Error{value.error()};
+    auto file = read_workspaces_file(**value);
+    if (!file) return fail(invalid_args_text(key, command, file.error()));
+    return file;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,24 @@
+#pragma once
+// The user's home folder, looked up afresh by every caller that needs it.
+// When it cannot be found, each caller applies its own rule: the workspace
+// list falls back to the current folder, the launcher lookup and the user's
+// profiles leave their home-based candidate out.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantrel::platform {
+
+// The rule of macOS, which the Linux host follows: `HOME` when it is set and
+// not empty, else the home folder of the account record when there is one
+// and it is not empty, else none.
+std::optional<std::string> home_from_environment(std::optional<std::string_view> home_variable,
+                                                 std::optional<std::string_view> account_home);
+
+// Windows: the profile known folder, taken unchanged (an empty answer counts
+// as found); none only when the lookup itself fails. Elsewhere: the rule
+// above, with the account record of the real user.
+std::optional<std::filesystem::path> home_folder();
+
+}  // namespace vantrel::platform

@@ -1,0 +1,18 @@
+#include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include "platform/home_folder.hpp"
+
+namespace vantrel::platform {
+
+std::optional<std::filesystem::path> home_folder() {
+    PWSTR folder = nullptr;
+    HRESULT hr = SHGetKnownFolderPath(FOLDERID_Profile, 0, nullptr, &folder);
+    std::optional<std::filesystem::path> home;
+    if (SUCCEEDED(hr) && folder != nullptr) home = std::filesystem::path(std::wstring(folder));
+    CoTaskMemFree(folder);
+    return home;
+}
+
+}  // namespace vantrel::platform

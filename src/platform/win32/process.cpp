@@ -1,0 +1,268 @@
+#include <windows.h>
+
+#include <atomic>
+#include <memory>
+
+#include "platform/files.hpp"
+#include "platform/process.hpp"
+#include "support/utf8.hpp"
+#include "terminal/windows_quoting.hpp"
+
+namespace vantrel::platform {
+namespace {
+
+std::string windows_error_text(DWORD code) {
+    return error_text({static_cast<int>(code), std::system_category()});
+}
+
+std::wstring widen(std::string_view text) {
+    if (text.empty()) return {};
+    int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+    return wide;
+}
+
+class Handle {
+public:
+    Handle() = default;
+    explicit Handle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() { reset(); }
+    HANDLE get() const { return h_; }
+    explicit operator bool() const { return h_ != nullptr; }
+    void reset(HANDLE h = nullptr) {
+        if (h_ != nullptr) CloseHandle(h_);
+        h_ = h == INVALID_HANDLE_VALUE ? nullptr : h;
+    }
+
+private:
+    HANDLE h_ = nullptr;
+};
+
+bool has_extension(const std::wstring& name) {
+    std::size_t dot = name.find_last_of(L'.');
+    std::size_t separator = name.find_last_of(L"\\/");
+    return dot != std::wstring::npos && (separator == std::wstring::npos || dot > separator);
+}
+
+bool is_file(const std::wstring& path) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The program's file, found through the directories of PATH only: unlike
+// CreateProcessW's own search, the current folder is never tried first.
+std::optional<std::wstring> find_program(const std::wstring& name) {
+    const std::wstring file = has_extension(name) ? name : name + L".exe";
+    if (name.find_first_of(L"\\/:") != std::wstring::npos) return file;
+    DWORD size = GetEnvironmentVariableW(L"PATH", nullptr, 0);
+    if (size == 0) return std::nullopt;
+    std::wstring path_variable(size, L'\0');
+    size = GetEnvironmentVariableW(L"PATH", path_variable.data(), size);
+    path_variable.resize(size);
+    std::size_t start = 0;
+    while (start <= path_variable.size()) {
+        std::size_t end = path_variable.find(L';', start);
+        if (end == std::wstring::npos) end = path_variable.size();
+        std::wstring folder = path_variable.substr(start, end - start);
+        start = end + 1;
+        if (folder.size() >= 2 && folder.front() == L'"' && folder.back() == L'"') folder = folder.substr(1, folder.size() - 2);
+        if (folder.empty()) continue;
+        if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
+        if (is_file(folder + file)) return folder + file;
+    }
+    return std::nullopt;
+}
+
+// One end of a pipe for the parent to read with overlapped I/O, so that a
+// single thread can read both streams and still keep a time bound. The
+// write end is inheritable; the read end is not.
+DWORD make_pipe(Handle& read_end, Handle& write_end) {
+    static std::atomic<unsigned long long> counter{0};
+    std::wstring name = L"\\\\.\\pipe\\vantrel-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                        std::to_wstring(++counter) + L"-" + std::to_wstring(GetTickCount64());
+    read_end.reset(CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                    PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
+                                    65536, 65536, 0, nullptr));
+    if (!read_end) return GetLastError();
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    write_end.reset(CreateFileW(name.c_str(), GENERIC_WRITE, 0, &inheritable, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!write_end) return GetLastError();
+    return ERROR_SUCCESS;
+}
+
+struct Reader {
+    HANDLE pipe = nullptr;
+    Handle event;
+    OVERLAPPED overlapped{};
+    char buffer[8192];
+    std::string bytes;
+    bool pending = false;
+    bool done = false;
+
+    // Starts the next read; the event tells when it has completed.
+    void start() {
+        overlapped = OVERLAPPED{};
+        overlapped.hEvent = event.get();
+        if (ReadFile(pipe, buffer, sizeof buffer, nullptr, &overlapped) || GetLastError() == ERROR_IO_PENDING) {
+            pending = true;
+        } else {
+            done = true;  // broken pipe: the child closed its end
+        }
+    }
+
+    void complete() {
+        pending = false;
+        DWORD n = 0;
+        if (!GetOverlappedResult(pipe, &overlapped, &n, FALSE)) {
+            done = true;
+            return;
+        }
+        bytes.append(buffer, n);
+        start();
+    }
+
+    // Cancels a read still under way and waits until the system is done with
+    // the buffer.
+    void cancel() {
+        if (!pending) return;
+        CancelIoEx(pipe, &overlapped);
+        DWORD n = 0;
+        GetOverlappedResult(pipe, &overlapped, &n, TRUE);
+        pending = false;
+    }
+};
+
+class AttributeList {
+public:
+    explicit AttributeList(DWORD count) {
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, count, 0, &size);
+        storage_ = std::make_unique<char[]>(size);
+        list_ = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.get());
+        if (!InitializeProcThreadAttributeList(list_, count, 0, &size)) list_ = nullptr;
+    }
+    ~AttributeList() {
+        if (list_ != nullptr) DeleteProcThreadAttributeList(list_);
+    }
+    AttributeList(const AttributeList&) = delete;
+    AttributeList& operator=(const AttributeList&) = delete;
+    LPPROC_THREAD_ATTRIBUTE_LIST get() const { return list_; }
+
+private:
+    std::unique_ptr<char[]> storage_;
+    LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
+
+}  // namespace
+
+Result<ProcessOutcome> run_process(const ProcessRequest& request) {
+    const ULONGLONG started = GetTickCount64();
+    const bool bounded = request.time_limit.has_value();
+    const ULONGLONG limit = bounded ? static_cast<ULONGLONG>(request.time_limit->count()) : 0;
+    auto remaining = [&]() -> DWORD {
+        if (!bounded) return INFINITE;
+        ULONGLONG spent = GetTickCount64() - started;
+        return spent >= limit ? 0 : static_cast<DWORD>(std::min<ULONGLONG>(limit - spent, INFINITE - 1));
+    };
+
+    auto program = find_program(widen(request.program));
+    if (!program) return fail(windows_error_text(ERROR_FILE_NOT_FOUND));
+
+    std::vector<std::string> words{request.program};
+    words.insert(words.end(), request.arguments.begin(), request.arguments.end());
+    std::wstring command_line = widen(join_windows_command_line(words));
+
+    Handle out_read, out_write, err_read, err_write;
+    if (DWORD code = make_pipe(out_read, out_write)) return fail(windows_error_text(code));
+    if (DWORD code = make_pipe(err_read, err_write)) return fail(windows_error_text(code));
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    Handle empty_input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!empty_input) return fail(windows_error_text(GetLastError()));
+
+    // Only these three handles reach the child, so that a child started at
+    // the same time by another thread never holds this one's pipes open.
+    HANDLE inherited[3] = {empty_input.get(), out_write.get(), err_write.get()};
+    AttributeList attributes(1);
+    if (attributes.get() == nullptr ||
+        !UpdateProcThreadAttribute(attributes.get(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited, sizeof inherited,
+                                   nullptr, nullptr))
+        return fail(windows_error_text(GetLastError()));
+
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = empty_input.get();
+    startup.StartupInfo.hStdOutput = out_write.get();
+    startup.StartupInfo.hStdError = err_write.get();
+    startup.lpAttributeList = attributes.get();
+
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(program->c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                        CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                        &startup.StartupInfo, &info))
+        return fail(windows_error_text(GetLastError()));
+    Handle process(info.hProcess);
+    Handle thread(info.hThread);
+    thread.reset();
+    out_write.reset();
+    err_write.reset();
+    empty_input.reset();
+
+    Reader readers[2];
+    readers[0].pipe = out_read.get();
+    readers[1].pipe = err_read.get();
+    for (Reader& reader : readers) {
+        reader.event.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        if (!reader.event) {
+            DWORD code = GetLastError();
+            TerminateProcess(process.get(), 1);
+            WaitForSingleObject(process.get(), INFINITE);
+            for (Reader& r : readers) r.cancel();
+            return fail(windows_error_text(code));
+        }
+    }
+    for (Reader& reader : readers) reader.start();
+
+    bool timed_out = false;
+    while (readers[0].pending || readers[1].pending) {
+        HANDLE events[2];
+        Reader* owners[2];
+        DWORD count = 0;
+        for (Reader& reader : readers) {
+            if (!reader.pending) continue;
+            events[count] = reader.event.get();
+            owners[count++] = &reader;
+        }
+        DWORD waited = WaitForMultipleObjects(count, events, FALSE, remaining());
+        if (waited == WAIT_TIMEOUT) {
+            timed_out = true;
+            break;
+        }
+        if (waited >= WAIT_OBJECT_0 + count) {
+            timed_out = true;  // the wait itself failed: give up on the child
+            break;
+        }
+        owners[waited - WAIT_OBJECT_0]->complete();
+    }
+    if (!timed_out && WaitForSingleObject(process.get(), remaining()) != WAIT_OBJECT_0) timed_out = true;
+
+    ProcessOutcome outcome;
+    if (timed_out) {
+        TerminateProcess(process.get(), 1);
+        WaitForSingleObject(process.get(), INFINITE);
+        for (Reader& reader : readers) reader.cancel();
+    } else {
+        DWORD code = 0;
+        if (GetExitCodeProcess(process.get(), &code)) outcome.exit_code = static_cast<int>(code);
+    }
+    outcome.timed_out = timed_out;
+    outcome.output = to_utf8_lossy(readers[0].bytes);
+    outcome.error_output = to_utf8_lossy(readers[1].bytes);
+    return outcome;
+}
+
+}  // namespace vantrel::platform
