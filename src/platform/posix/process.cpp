@@ -111,6 +111,10 @@ Result<ProcessOutcome> run_process(const ProcessRequest& request) {
     ::posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
     ::posix_spawn_file_actions_adddup2(&setup.actions, out_write.get(), 1);
     ::posix_spawn_file_actions_adddup2(&setup.actions, err_write.get(), 2);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    // Descriptors that other code left inheritable stay with the program.
+    ::posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
+#endif
     // The child starts with no blocked signals and SIGPIPE at its default,
     // whatever the program's threads have set for themselves.
     sigset_t no_signals, default_signals;
@@ -121,7 +125,7 @@ Result<ProcessOutcome> run_process(const ProcessRequest& request) {
     ::posix_spawnattr_setsigdefault(&setup.attributes, &default_signals);
     short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
 #ifdef __APPLE__
-    flags |= POSIX_SPAWN_CLOEXEC_DEFAULT;
+    flags |= POSIX_SPAWN_CLOEXEC_DEFAULT;  // the counterpart of closefrom above
 #endif
     if (bounded) {
         // A group of its own, so that a timed-out child's own children die

@@ -1,0 +1,101 @@
+// Launcher discovery, profiles, cache clearing and the engine probe through
+// a copy of vantrel-invoke placed below a stand-in launcher.
+#include <gtest/gtest.h>
+
+#include "json/json.hpp"
+#include "support/stand_ins.hpp"
+#include "support/subprocess.hpp"
+#include "support/temp_dir.hpp"
+
+using namespace vantrel;
+using namespace vantrel::test;
+namespace fs = std::filesystem;
+
+namespace {
+const std::string kTool = VANTREL_INVOKE_PATH;
+
+std::string request(const std::string& cmd, const Json& args = Json::object()) {
+    return dump_compact(Json{{"cmd", cmd}, {"args", args}});
+}
+
+// <root>/tools/bin/vantrel-invoke, a copy of the real tool.
+fs::path install_tool(const fs::path& root) {
+    fs::create_directories(root / "tools" / "bin");
+    fs::copy_file(kTool, root / "tools" / "bin" / "vantrel-invoke");
+    return root / "tools" / "bin" / "vantrel-invoke";
+}
+}  // namespace
+
+TEST(LauncherInvoke, FindsTheLauncherItsVersionScriptAndProfiles) {
+    TempDir root, home, workspace;
+    const fs::path tool = install_tool(root.path());
+    const fs::path launcher = root / "tools";
+    write_file(launcher / "vantrel.sh", "echo \"cleaning $1\"\necho done >&2\n");
+    write_file(launcher / "VERSION.txt", "1.4.2\r\n");
+    fs::create_directory(launcher / "config.gpu.node");
+    fs::create_directories(home / ".vantrel" / "config.gpu");
+    fs::create_directories(workspace / ".vantrel" / "config.node");
+    ProcessOptions options;
+    options.cwd = workspace.str();
+    options.env["HOME"] = home.str();
+    const std::string script = (launcher / "vantrel.sh").string();
+
+    auto lines = invoke_lines(tool.string(),
+                              {
+                                  request("get_vantrel_version"),
+                                  request("get_vantrel_script_path"),
+                                  request("discover_profiles", {{"workspace", workspace.str()}}),
+                                  request("discover_profiles", {{"workspace", ""}}),
+                                  request("discover_profiles", {}),
+                                  request("run_clean", {{"scriptPath", script}, {"global", true}}),
+                                  request("run_clean", {{"scriptPath", script}, {"global", "yes"}}),
+                              },
+                              options);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0], R"({"ok":"1.4.2"})");
+    EXPECT_EQ(lines[1], "{\"ok\":" + json_string_literal(script) + "}");
+    EXPECT_EQ(lines[2], R"({"ok":[{"name":"gpu","scope":"global"},{"name":"node","scope":"global"},)"
+                        R"({"name":"gpu","scope":"user"},{"name":"node","scope":"project"}]})");
+    EXPECT_EQ(lines[3], R"({"ok":[{"name":"gpu","scope":"global"},{"name":"node","scope":"global"},)"
+                        R"({"name":"gpu","scope":"user"}]})");
+    EXPECT_EQ(lines[4], R"({"error":"invalid args `workspace` for command `discover_profiles`: command )"
+                        R"(discover_profiles missing required key workspace"})");
+    EXPECT_EQ(lines[5], R"({"ok":"cleaning --clean-global\ndone\n"})");
+    EXPECT_EQ(lines[6], R"({"error":"invalid args `global` for command `run_clean`: invalid type: string \"yes\", )"
+                        R"(expected a boolean"})");
+}
+
+TEST(LauncherInvoke, WithoutALauncherAnswersUnknownAndTheMissingScriptError) {
+    TempDir root, home;
+    const fs::path tool = install_tool(root.path());
+    fs::create_directories(home / ".vantrel" / "config.mine");
+    ProcessOptions options;
+    options.env["HOME"] = home.str();
+    auto lines = invoke_lines(tool.string(),
+                              {
+                                  request("get_vantrel_version"),
+                                  request("get_vantrel_script_path"),
+                                  request("discover_profiles", {{"workspace", (root / "nowhere").string()}}),
+                                  request("run_clean", {{"scriptPath", (root / "gone.sh").string()}, {"global", false}}),
+                              },
+                              options);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], R"({"ok":"unknown"})");
+    EXPECT_EQ(lines[1], R"({"error":"Could not find vantrel launcher script"})");
+    EXPECT_EQ(lines[2], R"({"ok":[{"name":"mine","scope":"user"}]})");
+    EXPECT_EQ(lines[3], "{\"error\":\"Clean failed: bash: " + (root / "gone.sh").string() +
+                            ": No such file or directory\\n\"}");
+}
+
+TEST(LauncherInvoke, ReportsTheContainerEngine) {
+    TempDir bin;
+    ProcessOptions options;
+    options.env["PATH"] = bin.str();
+    auto lines = invoke_lines(kTool, {request("check_docker_status")}, options);
+    EXPECT_EQ(lines, std::vector<std::string>{R"({"ok":{"running":false,"engine":"","version":""}})"});
+
+    write_script(bin / "docker", "exit 1\n");
+    write_script(bin / "podman", "[ \"$*\" = 'info --format {{.Version.Version}}' ] && echo 4.9.3\n");
+    lines = invoke_lines(kTool, {request("check_docker_status", {{"extra", 1}})}, options);
+    EXPECT_EQ(lines, std::vector<std::string>{R"({"ok":{"running":true,"engine":"podman","version":"4.9.3"}})"});
+}

@@ -1,0 +1,64 @@
+// The workspace list through vantrel-invoke, with HOME pointed at a
+// temporary folder.
+#include <gtest/gtest.h>
+
+#include "json/json.hpp"
+#include "support/subprocess.hpp"
+#include "support/temp_dir.hpp"
+
+using namespace vantrel;
+using namespace vantrel::test;
+namespace fs = std::filesystem;
+
+namespace {
+const std::string kTool = VANTREL_INVOKE_PATH;
+
+std::string request(const std::string& cmd, const Json& args = Json::object()) {
+    return dump_compact(Json{{"cmd", cmd}, {"args", args}});
+}
+}  // namespace
+
+TEST(WorkspacesInvoke, SavesLoadsAndDropsGoneFolders) {
+    TempDir home, work;
+    fs::create_directory(work / "alive");
+    const std::string alive = (work / "alive").string(), gone = (work / "gone").string();
+    ProcessOptions options;
+    options.cwd = work.str();
+    options.env["HOME"] = home.str();
+
+    Json data = {{"workspaces", Json::array({Json{{"path", gone}, {"displayName", "G"}},
+                                              Json{{"path", alive}, {"displayName", "caf\xC3\xA9"}}})},
+                 {"lastUsed", gone}};
+    auto lines = invoke_lines(kTool,
+                              {
+                                  request("load_workspaces"),
+                                  request("save_workspaces", {{"data", data}}),
+                                  request("load_workspaces", {{"unused", 1}}),
+                                  request("save_workspaces", {{"data", {{"workspaces", {{{"displayName", "x"}}}}}}}),
+                              },
+                              options);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], R"({"ok":{"workspaces":[],"lastUsed":""}})");
+    EXPECT_EQ(lines[1], R"({"ok":null})");
+    EXPECT_EQ(lines[2], "{\"ok\":{\"workspaces\":[{\"path\":" + json_string_literal(alive) +
+                            ",\"displayName\":\"caf\xC3\xA9\"}],\"lastUsed\":" + json_string_literal(gone) + "}}");
+    EXPECT_EQ(lines[3],
+              R"({"error":"invalid args `data` for command `save_workspaces`: missing field `path`"})");
+
+    EXPECT_EQ(read_file(home / ".vantrel" / "workspaces.json"),
+              "{\n  \"workspaces\": [\n    {\n      \"path\": " + json_string_literal(gone) +
+                  ",\n      \"displayName\": \"G\"\n    },\n    {\n      \"path\": " + json_string_literal(alive) +
+                  ",\n      \"displayName\": \"caf\xC3\xA9\"\n    }\n  ],\n  \"lastUsed\": " +
+                  json_string_literal(gone) + "\n}");
+    EXPECT_FALSE(fs::exists(work / ".vantrel")) << "the home folder was found; nothing goes to the working folder";
+}
+
+TEST(WorkspacesInvoke, ABrokenFileFailsTheLoadWithItsPlace) {
+    TempDir home;
+    write_file(home / ".vantrel" / "workspaces.json", "{\n  \"workspaces\": [],\n  \"workspaces\": []\n}");
+    ProcessOptions options;
+    options.env["HOME"] = home.str();
+    auto lines = invoke_lines(kTool, {request("load_workspaces")}, options);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with(R"({"error":"duplicate field `workspaces` at line 3 column )")) << lines[0];
+}

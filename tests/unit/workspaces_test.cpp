@@ -1,0 +1,291 @@
+#include "config/workspaces.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include "commands/dispatcher.hpp"
+#include "support/stand_ins.hpp"
+#include "support/temp_dir.hpp"
+
+using namespace vantrel;
+using namespace vantrel::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+WorkspacesFile record(std::vector<WorkspaceEntry> entries, std::string last_used) {
+    return WorkspacesFile{std::move(entries), std::move(last_used)};
+}
+
+std::string describe(const Result<WorkspacesFile>& result) {
+    if (!result) return "error: " + result.error();
+    std::string text = "{";
+    for (const auto& e : result->workspaces) text += "[" + e.path + "|" + e.display_name + "]";
+    return text + " last=" + result->last_used + "}";
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST(WorkspacesReader, ReadsTheFileTextByItsRules) {
+    struct Case {
+        const char* text;
+        const char* expected;  // describe() of the result
+    };
+    for (const Case& c : std::vector<Case>{
+             {"{}", "{ last=}"},
+             {"[]", "{ last=}"},
+             {" \t\r\n{}\n", "{ last=}"},
+             {R"({"workspaces":[{"path":"/a","displayName":"A"},{"path":"/b"}],"lastUsed":"/a"})", "{[/a|A][/b|] last=/a}"},
+             {R"({"lastUsed":"/x"})", "{ last=/x}"},
+             {R"({"workspaces":[["/a"],["/b","B"]]})", "{[/a|][/b|B] last=}"},
+             {R"([[{"path":"/a"}],"/a"])", "{[/a|] last=/a}"},
+             {R"([[{"path":"/a"}]])", "{[/a|] last=}"},
+             // Unknown keys are skipped with whatever they hold, at both levels.
+             {R"({"x":{"deep":[1,{"y":null}]},"workspaces":[{"path":"/a","extra":[true],"Path":1}],"LastUsed":5})",
+              "{[/a|] last=}"},
+             // Repeated paths and empty strings are kept as they are.
+             {R"({"workspaces":[{"path":""},{"path":"/a"},{"path":"/a"}],"lastUsed":""})", "{[|][/a|][/a|] last=}"},
+             {"{\n  \"workspaces\": [\n    {\"displayName\": \"n\"}\n  ]\n}",
+              "error: missing field `path` at line 3 column 24"},
+             {"{\"workspaces\": [[]]}",
+              "error: invalid length 0, expected struct WorkspaceEntry with 2 elements at line 1 column 18"},
+             {R"({"workspaces": [["/a","A","x"]]})", "error: invalid length 3, expected fewer elements in array at line 1 column 30"},
+             {R"([[],"",""])", "error: invalid length 3, expected fewer elements in array at line 1 column 10"},
+             {"5", "error: invalid type: integer `5`, expected struct WorkspacesFile at line 1 column 1"},
+             {"null", "error: invalid type: null, expected struct WorkspacesFile at line 1 column 4"},
+             {"\"text\"", "error: invalid type: string \"text\", expected struct WorkspacesFile at line 1 column 6"},
+             {R"({"workspaces":["/a"]})", "error: invalid type: string \"/a\", expected struct WorkspaceEntry at line 1 column 19"},
+             {R"({"workspaces":{}})", "error: invalid type: map, expected a sequence at line 1 column 16"},
+             {R"({"workspaces":null})", "error: invalid type: null, expected a sequence at line 1 column 18"},
+             {"{\"lastUsed\":\n  null}", "error: invalid type: null, expected a string at line 2 column 6"},
+             {R"({"workspaces":[{"path":"/a","displayName":7}]})",
+              "error: invalid type: integer `7`, expected a string at line 1 column 43"},
+             {R"({"workspaces":[{"path":null}]})", "error: invalid type: null, expected a string at line 1 column 27"},
+         }) {
+        EXPECT_EQ(describe(read_workspaces_file(std::string_view(c.text))), c.expected) << c.text;
+    }
+}
+
+TEST(WorkspacesReader, RefusesRepeatedKeysBomTrailingTextAndBlankText) {
+    struct Case {
+        const char* text;
+        const char* error_start;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"{\"lastUsed\":\"a\",\"lastUsed\":\"b\"}", "duplicate field `lastUsed` at line 1"},
+             {"{\"workspaces\":[{\"path\":\"/a\",\n\"path\":\"/b\"}]}", "duplicate field `path` at line 2"},
+             {"{\"x\":1,\"x\":2}", "duplicate field `x` at line 1"},
+             {"\xEF\xBB\xBF{}", "expected value at line 1 column 1"},
+         }) {
+        auto result = read_workspaces_file(std::string_view(c.text));
+        ASSERT_FALSE(result.ok()) << c.text;
+        EXPECT_TRUE(result.error().starts_with(c.error_start)) << result.error();
+    }
+    for (const char* text : {"{} x", "{}{}", "", "  \n\t", "{\"workspaces\":[]"}) {
+        auto result = read_workspaces_file(std::string_view(text));
+        ASSERT_FALSE(result.ok()) << text;
+        EXPECT_NE(result.error().find(" at line "), std::string::npos) << result.error();
+    }
+}
+
+TEST(WorkspacesReader, ReadsTheDataArgumentByTheSameRules) {
+    struct InlinePool : TaskPool {
+        void spawn(std::function<void()> task) override { task(); }
+    } pool;
+    TempDir home;
+    ScopedEnv env("HOME", home.str());
+    Dispatcher dispatcher(CommandEnv{}, pool);
+    auto save = [&](const std::string& args) {
+        Answer answer;
+        Call call{"save_workspaces", CallArgs{Json::parse(args)}, std::make_shared<Reply>([&](Answer a) { answer = a; })};
+        EXPECT_TRUE(dispatcher.dispatch(std::move(call)));
+        return answer;
+    };
+    const std::string prefix = "invalid args `data` for command `save_workspaces`: ";
+    struct Case {
+        const char* args;
+        std::string error;
+    };
+    for (const Case& c : std::vector<Case>{
+             {R"({})", prefix + "command save_workspaces missing required key data"},
+             {R"({"data":null})", prefix + "invalid type: null, expected struct WorkspacesFile"},
+             {R"({"data":{"workspaces":[{"displayName":"x"}]}})", prefix + "missing field `path`"},
+             {R"({"data":{"workspaces":[[]]}})", prefix + "invalid length 0, expected struct WorkspaceEntry with 2 elements"},
+             {R"({"data":{"lastUsed":false}})", prefix + "invalid type: boolean `false`, expected a string"},
+             {R"({"data":[[],"",""]})", prefix + "invalid length 3, expected fewer elements in array"},
+         }) {
+        EXPECT_EQ(save(c.args), Answer::failure(c.error)) << c.args;
+    }
+    EXPECT_FALSE(fs::exists(home / ".vantrel")) << "a refused argument touches nothing";
+
+    EXPECT_EQ(save(R"({"data":[[["/a","A"]],"/a"],"other":1})"), Answer::success("null"));
+    EXPECT_EQ(*read_workspaces_file(read_file(home / ".vantrel" / "workspaces.json")), record({{"/a", "A"}}, "/a"));
+}
+
+TEST(WorkspacesWriter, WritesTheIndentedLayoutByteForByte) {
+    EXPECT_EQ(write_workspaces_file({}), "{\n  \"workspaces\": [],\n  \"lastUsed\": \"\"\n}");
+    EXPECT_EQ(write_workspaces_file(record({{"/a", ""}}, "/a")),
+              "{\n"
+              "  \"workspaces\": [\n"
+              "    {\n"
+              "      \"path\": \"/a\",\n"
+              "      \"displayName\": \"\"\n"
+              "    }\n"
+              "  ],\n"
+              "  \"lastUsed\": \"/a\"\n"
+              "}");
+    std::string two = write_workspaces_file(record({{"C:\\W \"q\"", "caf\xC3\xA9\t\x01\x1f"}, {"/b", "B"}}, ""));
+    EXPECT_EQ(two,
+              "{\n"
+              "  \"workspaces\": [\n"
+              "    {\n"
+              "      \"path\": \"C:\\\\W \\\"q\\\"\",\n"
+              "      \"displayName\": \"caf\xC3\xA9\\t\\u0001\\u001f\"\n"
+              "    },\n"
+              "    {\n"
+              "      \"path\": \"/b\",\n"
+              "      \"displayName\": \"B\"\n"
+              "    }\n"
+              "  ],\n"
+              "  \"lastUsed\": \"\"\n"
+              "}");
+    EXPECT_EQ(std::count(two.begin(), two.end(), '\n') + 1, 13);  // nine lines, four more per entry
+    EXPECT_EQ(*read_workspaces_file(two), record({{"C:\\W \"q\"", "caf\xC3\xA9\t\x01\x1f"}, {"/b", "B"}}, ""));
+    EXPECT_EQ(answer_json(record({{"/a", "A"}}, "/a")),
+              R"({"workspaces":[{"path":"/a","displayName":"A"}],"lastUsed":"/a"})");
+    EXPECT_EQ(answer_json(WorkspacesFile{}), R"({"workspaces":[],"lastUsed":""})");
+}
+
+TEST(WorkspacesFilePlace, UnderHomeOrTheCurrentFolder) {
+    EXPECT_EQ(workspaces_file_path(fs::path("/home/ann")), fs::path("/home/ann/.vantrel/workspaces.json"));
+    EXPECT_EQ(workspaces_file_path(std::nullopt), fs::path("./.vantrel/workspaces.json"));
+    EXPECT_EQ(workspaces_file_path(fs::path("")), fs::path(".vantrel/workspaces.json"));  // an empty home is used as is
+    TempDir home;
+    ScopedEnv env("HOME", home.str());
+    EXPECT_EQ(workspaces_file_path(), home / ".vantrel" / "workspaces.json");
+}
+
+TEST(WorkspacesCommands, LoadWithoutAFileCreatesNothing) {
+    TempDir home;
+    ScopedEnv env("HOME", home.str());
+    auto loaded = load_workspaces();
+    ASSERT_TRUE(loaded.ok());
+    EXPECT_EQ(*loaded, WorkspacesFile{});
+    EXPECT_TRUE(fs::is_empty(home.path()));
+}
+
+TEST(WorkspacesCommands, SaveThenLoadDropsGoneFoldersButKeepsLastUsed) {
+    TempDir home, places;
+    ScopedEnv env("HOME", home.str());
+    fs::create_directory(places / "kept");
+    fs::create_directory(places / "also");
+    fs::create_directory_symlink(places / "kept", places / "link");
+    write_file(places / "file", "x");
+    const std::string kept = (places / "kept").string(), also = (places / "also").string();
+    WorkspacesFile saved = record({{kept, "K"},
+                                   {(places / "gone").string(), "G"},
+                                   {(places / "file").string(), ""},
+                                   {"", ""},
+                                   {(places / "link").string(), "L"},
+                                   {also, ""},
+                                   {kept, "again"}},
+                                  (places / "gone").string());
+    ASSERT_TRUE(save_workspaces(saved).ok());
+    EXPECT_EQ(read_file(home / ".vantrel" / "workspaces.json"), write_workspaces_file(saved));
+
+    auto loaded = load_workspaces();
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    EXPECT_EQ(*loaded, record({{kept, "K"}, {(places / "link").string(), "L"}, {also, ""}, {kept, "again"}},
+                              (places / "gone").string()));
+    // Not written back: the dropped entries wait in the file for the next save.
+    EXPECT_EQ(read_file(home / ".vantrel" / "workspaces.json"), write_workspaces_file(saved));
+}
+
+TEST(WorkspacesCommands, ReportsFileErrorsAndKeepsWhatIsStored) {
+    TempDir home;
+    ScopedEnv env("HOME", home.str());
+    const fs::path file = home / ".vantrel" / "workspaces.json";
+
+    fs::create_directories(file);  // a folder in the file's place
+    EXPECT_EQ(load_workspaces().error(), "Is a directory");
+    EXPECT_EQ(save_workspaces({}).error(), "Is a directory");
+    fs::remove(file);
+
+    write_file(file, "{\"lastUsed\":\"caf\xE9\"}");
+    EXPECT_EQ(load_workspaces().error(), "stream did not contain valid UTF-8");
+
+    // A file where the .vantrel folder should be.
+    TempDir other;
+    ScopedEnv other_home("HOME", other.str());
+    write_file(other / ".vantrel", "precious");
+    auto status = save_workspaces(record({{"/a", ""}}, ""));
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error(), "Not a directory");
+    EXPECT_EQ(read_file(other / ".vantrel"), "precious");
+}
+
+TEST(WorkspacesCommands, AnUnreadableListIsKeptBesideItBeforeItIsReplaced) {
+    TempDir home;
+    ScopedEnv env("HOME", home.str());
+    const fs::path file = home / ".vantrel" / "workspaces.json";
+    const std::string broken = "{\"workspaces\": [{\"path\": \"/a\"},]}";
+    write_file(file, broken);
+    auto loaded = load_workspaces();
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_NE(loaded.error().find(" at line 1 column "), std::string::npos) << loaded.error();
+    EXPECT_EQ(read_file(file), broken) << "loading leaves the file alone";
+
+    ASSERT_TRUE(save_workspaces(record({{"/b", ""}}, "/b")).ok());
+    EXPECT_EQ(read_file(file.string() + ".bak"), broken);
+    EXPECT_EQ(*read_workspaces_file(read_file(file)), record({{"/b", ""}}, "/b"));
+
+    // A readable list is simply replaced: the copy stays as it was.
+    ASSERT_TRUE(save_workspaces(record({}, "/c")).ok());
+    EXPECT_EQ(read_file(file.string() + ".bak"), broken);
+    EXPECT_EQ(names_in(home / ".vantrel"), (std::vector<std::string>{"workspaces.json", "workspaces.json.bak"}));
+}
+
+TEST(WorkspacesCommands, SaveReplacesAtomicallyAndFollowsALink) {
+    TempDir home, elsewhere;
+    ScopedEnv env("HOME", home.str());
+    const fs::path folder = home / ".vantrel";
+    fs::create_directory(folder);
+    write_file(elsewhere / "list.json", "{}");
+    fs::permissions(elsewhere / "list.json", fs::perms(0600));
+    fs::create_symlink(elsewhere / "list.json", folder / "workspaces.json");
+    ASSERT_TRUE(save_workspaces(record({{"/a", "A"}}, "/a")).ok());
+    EXPECT_TRUE(fs::is_symlink(folder / "workspaces.json"));
+    EXPECT_EQ(*read_workspaces_file(read_file(elsewhere / "list.json")), record({{"/a", "A"}}, "/a"));
+    EXPECT_EQ(fs::status(elsewhere / "list.json").permissions() & fs::perms::all, fs::perms(0600));
+
+    // A write that fails half-way (here: the file-size limit) leaves the old
+    // list whole and no temporary file behind.
+    fs::remove(folder / "workspaces.json");
+    const WorkspacesFile old = record({{"/old", "O"}}, "/old");
+    ASSERT_TRUE(save_workspaces(old).ok());
+    const std::string old_text = read_file(folder / "workspaces.json");
+    std::vector<WorkspaceEntry> many(50, WorkspaceEntry{"/a/long/enough/path", "name"});
+    {
+        auto previous_handler = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit previous{};
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit small = previous;
+        small.rlim_cur = 256;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        auto status = save_workspaces(record(many, ""));
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        ::signal(SIGXFSZ, previous_handler);
+        ASSERT_FALSE(status.ok());
+        EXPECT_EQ(status.error(), "File too large");
+    }
+    EXPECT_EQ(read_file(folder / "workspaces.json"), old_text);
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{"workspaces.json"});
+}
