@@ -13,3 +13,8 @@ ctest --preset default -j "$jobs"
 cmake --preset sanitize
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"
+
+# The Windows code compiles under the mingw-w64 cross compiler; building it
+# is its test (nothing here can run it).
+cmake --preset windows-cross
+cmake --build --preset windows-cross -j "$jobs"
