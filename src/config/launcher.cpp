@@ -7,8 +7,6 @@
 
 namespace vantrel {
 
-const char* const kNoLauncherScript = "Could not find vantrel launcher script";
-
 std::vector<std::filesystem::path> launcher_dir_candidates(const std::optional<std::filesystem::path>& executable,
                                                            const std::optional<std::filesystem::path>& home) {
     std::vector<std::filesystem::path> candidates;

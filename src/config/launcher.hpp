@@ -11,8 +11,7 @@
 
 namespace vantrel {
 
-// "Could not find vantrel launcher script"
-extern const char* const kNoLauncherScript;
+inline constexpr const char* kNoLauncherScript = "Could not find vantrel launcher script";
 
 // The folders that may hold the launcher, in order: the executable's folder,
 // its parent (unless the executable's folder is a root), `<home>/.vantrel`.

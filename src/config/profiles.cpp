@@ -6,7 +6,6 @@
 #include "json/json.hpp"
 #include "platform/home_folder.hpp"
 #include "platform/paths.hpp"
-#include "support/utf8.hpp"
 
 namespace vantrel {
 
