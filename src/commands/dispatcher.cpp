@@ -17,9 +17,14 @@ bool Dispatcher::dispatch(Call call) const {
         call.reply->send(row->run(env_, call.args));
         return true;
     }
-    pool_.spawn([run = row->run, env = env_, args = std::move(call.args), reply = call.reply] {
-        reply->send(run(env, args));
-    });
+    try {
+        pool_.spawn([run = row->run, env = env_, args = std::move(call.args), reply = call.reply] {
+            reply->send(run(env, args));
+        });
+    } catch (const std::exception& e) {
+        // No thread for the task: the call still gets its one answer.
+        call.reply->send(Answer::failure(std::string("the task could not be started: ") + e.what()));
+    }
     return true;
 }
 

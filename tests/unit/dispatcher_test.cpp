@@ -201,3 +201,14 @@ TEST(InitialWorkspaceCommands, AnswerTheStateAndCheckFolders) {
               "invalid args `path` for command `validate_workspace_path`: invalid type: boolean `false`, expected a "
               "string");
 }
+
+TEST(Dispatcher, AnswersWhenNoTaskCanBeStarted) {
+    struct RefusingPool : TaskPool {
+        void spawn(std::function<void()>) override { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); }
+    } pool;
+    Dispatcher d(CommandEnv{}, pool, test_table());
+    Outcome o = call(d, "run_clean", R"({"workspace":"w","name":"n","shared":true})");
+    EXPECT_TRUE(o.handled);
+    ASSERT_TRUE(o.answer.has_value());
+    EXPECT_TRUE(o.answer->error.starts_with("the task could not be started: ")) << o.answer->error;
+}
