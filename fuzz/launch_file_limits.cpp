@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string_view>
 
 #include "launch/launch_file.hpp"
@@ -63,13 +64,12 @@ bool port_ok(const PortMapping& p) {
 }
 
 bool languages_ok(const std::vector<std::string>& langs) {
-    static const std::vector<std::string> canonical = {"cpp", "dotnet", "go", "java", "javascript", "php", "python", "rust"};
+    static const std::set<std::string> canonical = {"cpp",        "dotnet", "go",     "java",
+                                                    "javascript", "php",    "python", "rust"};
     if (langs == std::vector<std::string>{"none"}) return true;
-    for (std::size_t i = 0; i < langs.size(); ++i) {
-        if (std::find(canonical.begin(), canonical.end(), langs[i]) == canonical.end()) return false;
-        if (std::find(langs.begin(), langs.begin() + static_cast<std::ptrdiff_t>(i), langs[i]) != langs.begin() + static_cast<std::ptrdiff_t>(i))
-            return false;
-    }
+    std::set<std::string> seen;
+    for (const auto& lang : langs)
+        if (!canonical.contains(lang) || !seen.insert(lang).second) return false;
     return true;
 }
 

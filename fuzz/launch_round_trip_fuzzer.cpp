@@ -13,12 +13,13 @@
 
 namespace {
 
+// clang-format off
 const char* const kPieces[] = {
-    "a",   "Z",    "8080", "/",     "\\",   ":",       ",",         " ",       "#",          " #",
-    "=",   "-",    "-yolo", "yolo", "bash", "C:\\",    "d:/",       "ro",      "rw",         "# @hidden",
-    "@hidden", "\t", "\r",  "\n",   "\xC2\xA0", "\xE3\x80\x80", "\xE2\x80\x94", "\xC3\xA9", "\"", "off",
-    "auto", "nvidia", "go", "none", "all", "py",     "+",         "0",       "true",       ".",
+    "a", "Z", "8080", "/", "\\", ":", ",", " ", "#", " #", "=", "-", "-yolo", "yolo", "bash", "C:\\", "d:/",
+    "ro", "rw", "# @hidden", "@hidden", "\t", "\r", "\n", "\xC2\xA0", "\xE3\x80\x80", "\xE2\x80\x94", "\xC3\xA9",
+    "\"", "off", "auto", "nvidia", "go", "none", "all", "py", "+", "0", "true", ".",
 };
+// clang-format on
 
 std::string piece_text(FuzzedDataProvider& in, std::size_t max_pieces = 6) {
     std::string out;

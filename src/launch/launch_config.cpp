@@ -102,9 +102,13 @@ FieldError read_record(const Json& value, std::string_view struct_name, std::spa
 }
 
 template <class Record, auto Member>
-FieldError string_field(const Json& v, Record& r) { return read_string(v, r.*Member); }
+FieldError string_field(const Json& v, Record& r) {
+    return read_string(v, r.*Member);
+}
 template <class Record, auto Member>
-FieldError bool_field(const Json& v, Record& r) { return read_bool(v, r.*Member); }
+FieldError bool_field(const Json& v, Record& r) {
+    return read_bool(v, r.*Member);
+}
 
 const Field<PortMapping> port_fields[] = {
     {"host", false, string_field<PortMapping, &PortMapping::host>},
@@ -132,11 +136,17 @@ FieldError read_volume(const Json& v, VolumeMapping& out) {
 FieldError read_env(const Json& v, EnvVar& out) { return read_record<EnvVar>(v, "EnvVar", env_fields, out); }
 
 template <auto Member>
-FieldError s(const Json& v, LaunchConfig& c) { return read_string(v, c.*Member); }
+FieldError s(const Json& v, LaunchConfig& c) {
+    return read_string(v, c.*Member);
+}
 template <auto Member>
-FieldError b(const Json& v, LaunchConfig& c) { return read_bool(v, c.*Member); }
+FieldError b(const Json& v, LaunchConfig& c) {
+    return read_bool(v, c.*Member);
+}
 template <auto Member>
-FieldError names(const Json& v, LaunchConfig& c) { return read_list(v, c.*Member, read_string); }
+FieldError names(const Json& v, LaunchConfig& c) {
+    return read_list(v, c.*Member, read_string);
+}
 
 using C = LaunchConfig;
 const Field<LaunchConfig> config_fields[] = {

@@ -55,11 +55,13 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
     }
 }
 
+// clang-format off
 enum class Setting {
     agent, agent_args, memory, cpus, gpu, embed_docker, bind, port, volume, profiles, host_agents_config,
     git_auth, yolo_config, verbose, skip_sandbox_warning, apt_packages, brew_packages, snap_packages, env,
     langs, skip_build, no_cache_volumes, cache_dirs, script, log_keep,
 };
+// clang-format on
 
 struct KeyEntry {
     std::string_view key;
@@ -117,9 +119,16 @@ std::optional<Setting> lookup_key(std::string_view key) {
 // which is how the writer's "memory " line comes back after trimming.
 bool is_text_setting(Setting s) {
     switch (s) {
-        case Setting::agent: case Setting::agent_args: case Setting::memory: case Setting::cpus:
-        case Setting::bind: case Setting::host_agents_config: case Setting::apt_packages:
-        case Setting::brew_packages: case Setting::snap_packages: case Setting::cache_dirs:
+        case Setting::agent:
+        case Setting::agent_args:
+        case Setting::memory:
+        case Setting::cpus:
+        case Setting::bind:
+        case Setting::host_agents_config:
+        case Setting::apt_packages:
+        case Setting::brew_packages:
+        case Setting::snap_packages:
+        case Setting::cache_dirs:
         case Setting::script:
             return true;
         default:
@@ -215,16 +224,17 @@ std::optional<std::string_view> canonical_language(std::string_view lowered) {
         std::string_view item;
         std::string_view canonical;
     };
+    // clang-format off
     static constexpr Alias aliases[] = {
-        {"c", "cpp"},           {"cpp", "cpp"},         {"c++", "cpp"},
-        {"go", "go"},           {"golang", "go"},       {"py", "python"},
-        {"python", "python"},   {"js", "javascript"},   {"ts", "javascript"},
-        {"javascript", "javascript"}, {"typescript", "javascript"},
-        {"c#", "dotnet"},       {"vb", "dotnet"},       {"f#", "dotnet"},
-        {".net", "dotnet"},     {"dotnet", "dotnet"},   {"csharp", "dotnet"},
-        {"fsharp", "dotnet"},   {"visualbasic", "dotnet"},
-        {"php", "php"},         {"java", "java"},       {"rust", "rust"},
+        {"c", "cpp"}, {"cpp", "cpp"}, {"c++", "cpp"},
+        {"go", "go"}, {"golang", "go"},
+        {"py", "python"}, {"python", "python"},
+        {"js", "javascript"}, {"ts", "javascript"}, {"javascript", "javascript"}, {"typescript", "javascript"},
+        {"c#", "dotnet"}, {"vb", "dotnet"}, {"f#", "dotnet"}, {".net", "dotnet"}, {"dotnet", "dotnet"},
+        {"csharp", "dotnet"}, {"fsharp", "dotnet"}, {"visualbasic", "dotnet"},
+        {"php", "php"}, {"java", "java"}, {"rust", "rust"},
     };
+    // clang-format on
     for (const auto& alias : aliases)
         if (alias.item == lowered) return alias.canonical;
     return std::nullopt;
@@ -253,7 +263,7 @@ std::optional<std::uint32_t> read_number(std::string_view v) {
     for (char c : v) {
         if (c < '0' || c > '9') return std::nullopt;
         n = n * 10 + static_cast<std::uint64_t>(c - '0');
-        if (n > 0xFFFFFFFFull) return std::nullopt;  // leading zeros never get here
+        if (n > 0xFFFFFFFFull) return std::nullopt;  // checked per digit, so leading zeros cost nothing
     }
     return static_cast<std::uint32_t>(n);
 }
@@ -279,7 +289,8 @@ public:
         }
         std::string_view key = text.substr(0, key_end);
         bool bare = key_end == text.size();
-        std::string_view value = bare ? std::string_view("true") : strip_inline_comment(key, trim_start(text.substr(key_end)));
+        std::string_view value =
+            bare ? std::string_view("true") : strip_inline_comment(key, trim_start(text.substr(key_end)));
 
         auto setting = lookup_key(key);
         if (!setting) return;
@@ -305,6 +316,7 @@ private:
         return trim_end(value.substr(0, at));
     }
 
+    // clang-format off
     void apply(Setting setting, std::string_view v, bool bare) {
         LaunchConfig& c = config;
         switch (setting) {
@@ -332,11 +344,10 @@ private:
             case Setting::no_cache_volumes: c.no_cache_volumes = read_bool(v); break;
             case Setting::cache_dirs: c.cache_dirs = std::string(v); break;
             case Setting::script: c.init_script = std::string(v); break;
-            case Setting::log_keep:
-                if (auto n = read_number(v)) c.log_keep = *n;
-                break;
+            case Setting::log_keep: if (auto n = read_number(v)) c.log_keep = *n; break;
         }
     }
+    // clang-format on
 
     void apply_env(std::string_view v) {
         std::size_t eq = v.find('=');

@@ -56,15 +56,20 @@ TEST(LaunchCommands, SaveLoadListThroughTheDispatcher) {
             {call("load_launch", "{" + ws + R"(,"name":"web","shared":false})"), R"({"ok":)" + kDefaults + "}"},
             {call("save_launch", "{" + ws + R"(,"name":"web","shared":false,"config":{}})"),
              R"({"error":"invalid args `config` for command `save_launch`: missing field `agent`"})"},
-            {call("save_launch", "{" + ws + R"(,"name":"web","shared":false,"config":)" + kClaude + "}"), R"({"ok":null})"},
-            {call("save_launch", "{" + ws + R"(,"name":"api","shared":true,"config":)" + kDefaults + "}"), R"({"ok":null})"},
-            {call("save_launch", "{" + ws + R"(,"name":"web","shared":true,"config":)" + kDefaults + "}"), R"({"ok":null})"},
+            {call("save_launch", "{" + ws + R"(,"name":"web","shared":false,"config":)" + kClaude + "}"),
+             R"({"ok":null})"},
+            {call("save_launch", "{" + ws + R"(,"name":"api","shared":true,"config":)" + kDefaults + "}"),
+             R"({"ok":null})"},
+            {call("save_launch", "{" + ws + R"(,"name":"web","shared":true,"config":)" + kDefaults + "}"),
+             R"({"ok":null})"},
             {call("load_launch", "{" + ws + R"(,"name":"web","shared":false})"), R"({"ok":)" + kClaude + "}"},
             {call("list_launches", "{" + ws + "}"),
              R"({"ok":[{"name":"api","shared":true},{"name":"web","shared":false},{"name":"web","shared":true}]})"},
             {call("save_launch", "{" + ws + R"(,"name":"it's","shared":true,"config":)" + kDefaults + "}"),
              R"({"error":"Launch name contains invalid characters"})"},
-            {call("save_launch", R"({"workspace":"ws","name":"x","shared":true,"config":{"agent":"bash","agentArgs":"a\nvolume /:/h","yolo":false,"memory":"auto","cpus":"auto","gpu":"off","embedDocker":false,"bind":"127.0.0.1","ports":[],"volumes":[],"profiles":[],"hostAgentsConfig":"ro","gitAuth":false,"yoloConfig":false,"verbose":false,"skipSandboxWarning":false,"aptPackages":"","brewPackages":"","snapPackages":"","env":[],"skipBuild":false,"noCacheVolumes":false,"cacheDirs":"node_modules","initScript":"","logKeep":10}})"),
+            {call(
+                 "save_launch",
+                 R"({"workspace":"ws","name":"x","shared":true,"config":{"agent":"bash","agentArgs":"a\nvolume /:/h","yolo":false,"memory":"auto","cpus":"auto","gpu":"off","embedDocker":false,"bind":"127.0.0.1","ports":[],"volumes":[],"profiles":[],"hostAgentsConfig":"ro","gitAuth":false,"yoloConfig":false,"verbose":false,"skipSandboxWarning":false,"aptPackages":"","brewPackages":"","snapPackages":"","env":[],"skipBuild":false,"noCacheVolumes":false,"cacheDirs":"node_modules","initScript":"","logKeep":10}})"),
              R"({"error":"Value of `agentArgs` cannot contain a line break"})"},
             {call("load_launch", R"({"workspace":"ws"})"),
              R"({"error":"invalid args `name` for command `load_launch`: command load_launch missing required key name"})"},
@@ -120,7 +125,8 @@ TEST(LaunchCommands, DeleteRenameMoveAnswerTheirTexts) {
             {call("list_launches", R"({"workspace":"ws"})"),
              R"({"ok":[{"name":"api","shared":false},{"name":"site","shared":true}]})"},
             {call("load_launch", R"({"workspace":"ws","name":"site","shared":true})"),
-             R"({"ok":)" + std::string(kDefaults).replace(kDefaults.find(R"("memory":"auto")"), 15, R"("memory":"3g")") + "}"},
+             R"({"ok":)" +
+                 std::string(kDefaults).replace(kDefaults.find(R"("memory":"auto")"), 15, R"("memory":"3g")") + "}"},
         },
         options);
 }
@@ -132,10 +138,12 @@ TEST(LaunchCommands, BuildCommandLineShowsTheDisplayForm) {
     expect_exchanges(
         {
             {call("build_command_line",
-                  R"({"scriptPath":"C:\\L\\vantrel.ps1","workspace":"C:\\ws","launchName":"default","config":)" + kDefaults + "}"),
+                  R"({"scriptPath":"C:\\L\\vantrel.ps1","workspace":"C:\\ws","launchName":"default","config":)" +
+                      kDefaults + "}"),
              R"({"ok":"C:\\L\\vantrel.ps1 --path C:\\ws --launch default"})"},
             {call("build_command_line",
-                  R"({"scriptPath":"/opt/vantrel.sh","workspace":"C:\\My Work","launchName":"a\"b","config":)" + kClaude + "}"),
+                  R"({"scriptPath":"/opt/vantrel.sh","workspace":"C:\\My Work","launchName":"a\"b","config":)" +
+                      kClaude + "}"),
              R"({"ok":"/opt/vantrel.sh --path \"C:\\My Work\" --launch \"a\\\"b\" --langs python,go claude-yolo -- --model \"big one\""})"},
             {call("build_command_line", R"({"scriptPath":"s","workspace":"w","launchName":"l"})"),
              R"({"error":"invalid args `config` for command `build_command_line`: command build_command_line missing required key config"})"},

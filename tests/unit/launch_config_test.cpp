@@ -8,7 +8,8 @@ namespace {
 
 Json defaults_json() { return Json::parse(write_launch_config(default_launch_config())); }
 
-Json with(std::initializer_list<std::pair<const char*, Json>> changes, std::initializer_list<const char*> removed = {}) {
+Json with(std::initializer_list<std::pair<const char*, Json>> changes,
+          std::initializer_list<const char*> removed = {}) {
     Json value = defaults_json();
     for (const auto& [key, v] : changes) value[key] = v;
     for (const char* key : removed) value.erase(key);
@@ -58,8 +59,10 @@ TEST(LaunchConfigJson, WritesEveryKeyInFieldOrderAndReadsItBack) {
     std::string text = write_launch_config(rich);
     EXPECT_NE(text.find(R"("ports":[{"host":"8080","container":"8080"},{"host":"3000","container":"80"}])"),
               std::string::npos);
-    EXPECT_NE(text.find(R"("env":[{"key":"EDITOR","value":"vim","hidden":true},{"key":"","value":"x\n\"y\"","hidden":false}])"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find(
+            R"("env":[{"key":"EDITOR","value":"vim","hidden":true},{"key":"","value":"x\n\"y\"","hidden":false}])"),
+        std::string::npos);
     EXPECT_NE(text.find(R"("volumes":[{"source":"./data","dest":"/data","mode":"rw"})"), std::string::npos);
     EXPECT_EQ(*read_launch_config(Json::parse(text)), rich);
 }
@@ -69,8 +72,9 @@ TEST(LaunchConfigJson, OptionalFieldsAndIgnoredKeys) {
     ASSERT_TRUE(no_langs.ok()) << no_langs.error();
     EXPECT_TRUE(no_langs->langs.empty());
 
-    auto env = read_launch_config(with({{"env", Json::parse(R"([{"key":"A","value":"1","extra":null},["B","2"],["C","3",true]])")},
-                                        {"extra", nullptr}}));
+    auto env = read_launch_config(
+        with({{"env", Json::parse(R"([{"key":"A","value":"1","extra":null},["B","2"],["C","3",true]])")},
+              {"extra", nullptr}}));
     ASSERT_TRUE(env.ok()) << env.error();
     EXPECT_EQ(env->env, (std::vector<EnvVar>{{"A", "1", false}, {"B", "2", false}, {"C", "3", true}}));
 

@@ -33,8 +33,8 @@ TEST(LaunchFileWriter, WritesOnlyWhatDiffersFromTheDefaults) {
         c.log_keep = 5;
     });
     EXPECT_EQ(format_launch_file(example), kHeader +
-                                         "agent claude-yolo\nmemory 8g\nport 8080,3000:80\n# @hidden\n"
-                                         "env EDITOR=vim\nlangs python,go\nlog-keep 5\n");
+                                               "agent claude-yolo\nmemory 8g\nport 8080,3000:80\n# @hidden\n"
+                                               "env EDITOR=vim\nlangs python,go\nlog-keep 5\n");
 
     LaunchConfig all = changed([](LaunchConfig& c) {
         c.agent_args = "-p x";
@@ -82,6 +82,7 @@ TEST(LaunchFileReader, ReadsEachLineByItsKeyAndValueRule) {
     using V = std::vector<VolumeMapping>;
     using E = std::vector<EnvVar>;
     using S = std::vector<std::string>;
+    // clang-format off
     const Case cases[] = {
         {"verbose", [](auto& c) { return c.verbose; }},
         {"verbose yes", [](auto& c) { return c.verbose; }},
@@ -161,6 +162,7 @@ TEST(LaunchFileReader, ReadsEachLineByItsKeyAndValueRule) {
         {"  memory 8g  \r\n\r\n\tcpus 2\r\n", [](auto& c) { return c.memory == "8g" && c.cpus == "2"; }},
         {"memory caf\xE9", [](auto& c) { return c.memory == "caf\xEF\xBF\xBD"; }},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_TRUE(c.check(parse_launch_file(c.text))) << c.text;
 }
 

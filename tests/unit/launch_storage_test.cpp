@@ -56,13 +56,10 @@ TEST(LaunchStorage, ListsLaunchFilesOfBothFoldersInByteOrder) {
     ws.put(true, "build.2.conf");
     ws.put(false, "..conf");
     fs::create_directory(ws.local() / "old.conf");
-    EXPECT_EQ(list_launches(ws.path()), (std::vector<LaunchEntry>{{".", false},
-                                                                  {"Z", false},
-                                                                  {"a", true},
-                                                                  {"b", false},
-                                                                  {"b", true},
-                                                                  {"build.2", true},
-                                                                  {"old", false}}));
+    EXPECT_EQ(
+        list_launches(ws.path()),
+        (std::vector<LaunchEntry>{
+            {".", false}, {"Z", false}, {"a", true}, {"b", false}, {"b", true}, {"build.2", true}, {"old", false}}));
     EXPECT_EQ(load_launch(ws.path(), ".", false).error(), "Invalid launch name");
     EXPECT_EQ(answer_json(list_launches(ws.path())).substr(0, 38), R"([{"name":".","shared":false},{"name":")");
 
@@ -152,12 +149,21 @@ TEST(LaunchStorage, SaveRefusesBadNamesAndLineBreaksBeforeTouchingAnything) {
         {std::string(101, 'a'), {}, "Launch name too long (max 100 characters)"},
         {"ok", with([](LaunchConfig& c) { c.agent_args = "-p x\nvolume /:/host:rw"; }),
          "Value of `agentArgs` cannot contain a line break"},
-        {"ok", with([](LaunchConfig& c) { c.env = {{"A", "1\rB=2", false}}; }), "Value of `env` cannot contain a line break"},
-        {"ok", with([](LaunchConfig& c) { c.volumes = {{"a", "b", "rw\n"}}; }),
+        {"ok", with([](LaunchConfig& c) {
+             c.env = {{"A", "1\rB=2", false}};
+         }),
+         "Value of `env` cannot contain a line break"},
+        {"ok", with([](LaunchConfig& c) {
+             c.volumes = {{"a", "b", "rw\n"}};
+         }),
          "Value of `volumes` cannot contain a line break"},
-        {"ok", with([](LaunchConfig& c) { c.langs = {"go\n"}; c.memory = "\n"; }),
+        {"ok", with([](LaunchConfig& c) {
+             c.langs = {"go\n"};
+             c.memory = "\n";
+         }),
          "Value of `memory` cannot contain a line break"},
-        {"ok", with([](LaunchConfig& c) { c.init_script = "x\r"; }), "Value of `initScript` cannot contain a line break"},
+        {"ok", with([](LaunchConfig& c) { c.init_script = "x\r"; }),
+         "Value of `initScript` cannot contain a line break"},
         {"x\n", with([](LaunchConfig& c) { c.agent = "\n"; }), "Value of `agent` cannot contain a line break"},
     };
     for (const auto& c : cases) {

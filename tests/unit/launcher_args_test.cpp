@@ -26,7 +26,8 @@ TEST(LauncherArgs, SplitsAgentArgumentsAtPlainSpacesOnly) {
 
 TEST(LauncherArgs, RunFormCarriesRebuildAndAgentArgumentsButNoLanguages) {
     LaunchConfig config;
-    EXPECT_EQ(build_launcher_args("C:\\ws", "default", config, false), (Words{"--path", "C:\\ws", "--launch", "default"}));
+    EXPECT_EQ(build_launcher_args("C:\\ws", "default", config, false),
+              (Words{"--path", "C:\\ws", "--launch", "default"}));
 
     config.agent = "claude";
     config.yolo = true;
@@ -42,12 +43,8 @@ TEST(LauncherArgs, RunFormCarriesRebuildAndAgentArgumentsButNoLanguages) {
         Words tail;
     };
     const Agent agents[] = {
-        {"bash", false, "", {}},
-        {"bash", true, "", {"bash-yolo"}},
-        {"Bash", false, "", {"Bash"}},
-        {"", false, "", {""}},
-        {"aider", false, "   ", {"aider", "--"}},
-        {"bash", false, "-c ls", {"--", "-c", "ls"}},
+        {"bash", false, "", {}}, {"bash", true, "", {"bash-yolo"}},        {"Bash", false, "", {"Bash"}},
+        {"", false, "", {""}},   {"aider", false, "   ", {"aider", "--"}}, {"bash", false, "-c ls", {"--", "-c", "ls"}},
     };
     for (const auto& a : agents) {
         LaunchConfig c;
