@@ -6,6 +6,30 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 jobs=$(nproc)
+
+# The Windows code compiles under the mingw-w64 cross compiler; building it
+# is its test (nothing here can run it).
+cmake --preset windows-cross
+cmake --build --preset windows-cross -j "$jobs"
+
+# Fuzzing: the launch-file reader, the launch-configuration JSON reader and
+# the read-after-write of generated configurations, each for a fixed number of
+# inputs from the committed seeds (new inputs go to a scratch folder, never
+# into fuzz/corpus; a failing input is kept in build-fuzz/).
+cmake --preset fuzz
+cmake --build --preset fuzz -j "$jobs"
+for target in launch_file:20000 launch_config_json:50000 launch_round_trip:30000; do
+  name=${target%%:*}
+  scratch=build-fuzz/corpus/$name
+  rm -rf "$scratch" && mkdir -p "$scratch"
+  echo "Fuzzing $name for ${target##*:} inputs"
+  if ! "build-fuzz/fuzz/${name}_fuzzer" -runs="${target##*:}" -seed=1 -artifact_prefix=build-fuzz/ \
+      "$scratch" "fuzz/corpus/$name" >"build-fuzz/$name.log" 2>&1; then
+    tail -n 40 "build-fuzz/$name.log"
+    exit 1
+  fi
+done
+
 cmake --preset default
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs"
@@ -13,8 +37,3 @@ ctest --preset default -j "$jobs"
 cmake --preset sanitize
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"
-
-# The Windows code compiles under the mingw-w64 cross compiler; building it
-# is its test (nothing here can run it).
-cmake --preset windows-cross
-cmake --build --preset windows-cross -j "$jobs"

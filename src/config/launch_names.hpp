@@ -1,0 +1,21 @@
+#pragma once
+// The rules a launch name must pass before it becomes part of a path.
+#include <string_view>
+
+#include "support/result.hpp"
+
+namespace vantrel {
+
+// For a name under which a file is created: not empty, at most 100 bytes of
+// UTF-8, not "." or "..", none of / \ : * ? " ' < > |.
+Status validate_launch_name(std::string_view name);
+
+// For a name that only finds a stored launch: not empty, not "." or "..",
+// none of / \ :. Length and the other characters are not looked at, so a
+// launch file made by hand can still be loaded, renamed, moved and deleted.
+Status validate_stored_launch_name(std::string_view name);
+
+// Whether the name holds one of the ten characters the launch-name rules forbid.
+bool has_forbidden_name_char(std::string_view name);
+
+}  // namespace vantrel

@@ -1,0 +1,46 @@
+#pragma once
+// Launch configurations stored per workspace, one launch file per name:
+// shared ones in <workspace>/.vantrel/launches (meant to be committed),
+// local ones in <workspace>/.vantrel/local/launches (ignored by git).
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "launch/launch_config.hpp"
+#include "support/result.hpp"
+
+namespace vantrel {
+
+struct LaunchEntry {
+    std::string name;
+    bool shared = false;
+    bool operator==(const LaunchEntry&) const = default;
+};
+
+std::string answer_json(const LaunchEntry& entry);
+
+std::filesystem::path launches_dir(const std::string& workspace, bool shared);
+
+// Creates the launch folder with every folder above it; for the local scope
+// also writes the ignore file when there is none (a failure there is ignored).
+Status ensure_launches_dir(const std::string& workspace, bool shared);
+
+// The command bodies.
+
+// Every launch file of both folders, sorted by name bytewise, local first
+// for equal names. Unreadable folders and entries are left out.
+std::vector<LaunchEntry> list_launches(const std::string& workspace);
+
+// The stored configuration, or the defaults when there is no launch file.
+Result<LaunchConfig> load_launch(const std::string& workspace, const std::string& name, bool shared);
+
+// Replaces the launch file atomically, so a failed save keeps the old file.
+Status save_launch(const std::string& workspace, const std::string& name, bool shared, const LaunchConfig& config);
+
+// Nothing to delete, rename or move is no error.
+Status delete_launch(const std::string& workspace, const std::string& name, bool shared);
+Status rename_launch(const std::string& workspace, const std::string& old_name, const std::string& new_name,
+                     bool shared);
+Status move_launch(const std::string& workspace, const std::string& name, bool from_shared, bool to_shared);
+
+}  // namespace vantrel

@@ -1,0 +1,20 @@
+#pragma once
+// The launch file: one setting per line, "key value", written with only what
+// differs from the defaults and read leniently (hand edits, comments, short
+// key aliases, several spellings of values).
+#include <string>
+#include <string_view>
+
+#include "launch/launch_config.hpp"
+
+namespace vantrel {
+
+// The file's text: two comment lines, then one line per non-default setting,
+// each ended by a line feed. Values are written verbatim.
+std::string format_launch_file(const LaunchConfig& config);
+
+// Starts from the defaults and applies each usable line; never fails. Text
+// that is not valid UTF-8 is read with U+FFFD in place of the bad bytes.
+LaunchConfig parse_launch_file(std::string_view text);
+
+}  // namespace vantrel

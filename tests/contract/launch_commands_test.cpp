@@ -1,0 +1,157 @@
+// The launch commands through vantrel-invoke, as the page reaches them.
+#include <gtest/gtest.h>
+
+#include "support/subprocess.hpp"
+#include "support/temp_dir.hpp"
+
+using namespace vantrel::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kTool = VANTREL_INVOKE_PATH;
+
+const std::string kDefaults =
+    R"({"agent":"bash","agentArgs":"","yolo":false,"memory":"auto","cpus":"auto","gpu":"off","embedDocker":false,)"
+    R"("bind":"127.0.0.1","ports":[],"volumes":[],"profiles":[],"hostAgentsConfig":"ro","gitAuth":false,)"
+    R"("yoloConfig":false,"verbose":false,"skipSandboxWarning":false,"aptPackages":"","brewPackages":"",)"
+    R"("snapPackages":"","env":[],"langs":[],"skipBuild":false,"noCacheVolumes":false,"cacheDirs":"node_modules",)"
+    R"("initScript":"","logKeep":10})";
+
+const std::string kClaude =
+    R"({"agent":"claude","agentArgs":"--model \"big one\"","yolo":true,"memory":"8g","cpus":"auto","gpu":"off",)"
+    R"("embedDocker":false,"bind":"127.0.0.1","ports":[{"host":"8080","container":"8080"},{"host":"3000","container":"80"}],)"
+    R"("volumes":[{"source":"C:\\data","dest":"/data","mode":"rw"}],"profiles":[],"hostAgentsConfig":"ro",)"
+    R"("gitAuth":false,"yoloConfig":false,"verbose":false,"skipSandboxWarning":false,"aptPackages":"",)"
+    R"("brewPackages":"","snapPackages":"","env":[{"key":"EDITOR","value":"vim","hidden":true}],)"
+    R"("langs":["python","go"],"skipBuild":false,"noCacheVolumes":false,"cacheDirs":"","initScript":"","logKeep":5})";
+
+std::string call(const std::string& cmd, const std::string& args) {
+    return R"({"cmd":")" + cmd + R"(","args":)" + args + "}";
+}
+
+struct Exchange {
+    std::string request;
+    std::string answer;
+};
+
+void expect_exchanges(const std::vector<Exchange>& exchanges, const ProcessOptions& options) {
+    std::vector<std::string> requests;
+    for (const auto& e : exchanges) requests.push_back(e.request);
+    auto lines = invoke_lines(kTool, requests, options);
+    ASSERT_EQ(lines.size(), exchanges.size());
+    for (std::size_t i = 0; i < exchanges.size(); ++i) EXPECT_EQ(lines[i], exchanges[i].answer) << exchanges[i].request;
+}
+
+}  // namespace
+
+TEST(LaunchCommands, SaveLoadListThroughTheDispatcher) {
+    TempDir work;
+    ProcessOptions options;
+    options.cwd = work.str();
+    const std::string ws = R"("workspace":"ws")";
+    expect_exchanges(
+        {
+            {call("list_launches", "{" + ws + "}"), R"({"ok":[]})"},
+            {call("load_launch", "{" + ws + R"(,"name":"web","shared":false})"), R"({"ok":)" + kDefaults + "}"},
+            {call("save_launch", "{" + ws + R"(,"name":"web","shared":false,"config":{}})"),
+             R"({"error":"invalid args `config` for command `save_launch`: missing field `agent`"})"},
+            {call("save_launch", "{" + ws + R"(,"name":"web","shared":false,"config":)" + kClaude + "}"),
+             R"({"ok":null})"},
+            {call("save_launch", "{" + ws + R"(,"name":"api","shared":true,"config":)" + kDefaults + "}"),
+             R"({"ok":null})"},
+            {call("save_launch", "{" + ws + R"(,"name":"web","shared":true,"config":)" + kDefaults + "}"),
+             R"({"ok":null})"},
+            {call("load_launch", "{" + ws + R"(,"name":"web","shared":false})"), R"({"ok":)" + kClaude + "}"},
+            {call("list_launches", "{" + ws + "}"),
+             R"({"ok":[{"name":"api","shared":true},{"name":"web","shared":false},{"name":"web","shared":true}]})"},
+            {call("save_launch", "{" + ws + R"(,"name":"it's","shared":true,"config":)" + kDefaults + "}"),
+             R"({"error":"Launch name contains invalid characters"})"},
+            {call(
+                 "save_launch",
+                 R"({"workspace":"ws","name":"x","shared":true,"config":{"agent":"bash","agentArgs":"a\nvolume /:/h","yolo":false,"memory":"auto","cpus":"auto","gpu":"off","embedDocker":false,"bind":"127.0.0.1","ports":[],"volumes":[],"profiles":[],"hostAgentsConfig":"ro","gitAuth":false,"yoloConfig":false,"verbose":false,"skipSandboxWarning":false,"aptPackages":"","brewPackages":"","snapPackages":"","env":[],"skipBuild":false,"noCacheVolumes":false,"cacheDirs":"node_modules","initScript":"","logKeep":10}})"),
+             R"({"error":"Value of `agentArgs` cannot contain a line break"})"},
+            {call("load_launch", R"({"workspace":"ws"})"),
+             R"({"error":"invalid args `name` for command `load_launch`: command load_launch missing required key name"})"},
+            {call("load_launch", R"({"workspace":"ws","name":"web","shared":"true"})"),
+             R"({"error":"invalid args `shared` for command `load_launch`: invalid type: string \"true\", expected a boolean"})"},
+            {call("list_launches", R"({"workspace":null})"),
+             R"({"error":"invalid args `workspace` for command `list_launches`: invalid type: null, expected a string"})"},
+            {call("list_launches", R"({"Workspace":"ws"})"),
+             R"({"error":"invalid args `workspace` for command `list_launches`: command list_launches missing required key workspace"})"},
+        },
+        options);
+
+    EXPECT_EQ(read_file(work / "ws" / ".vantrel" / "local" / "launches" / "web.conf"),
+              "# Vantrel launch configuration\n"
+              "# Auto-generated by Vantrel UI \xE2\x80\x94 manual edits are preserved on reload\n"
+              "agent claude-yolo\nagent-args --model \"big one\"\nmemory 8g\ncache-dirs \nport 8080,3000:80\n"
+              "volume C:\\data:/data:rw\n# @hidden\nenv EDITOR=vim\nlangs python,go\nlog-keep 5\n");
+    EXPECT_EQ(read_file(work / "ws" / ".vantrel" / "local" / ".gitignore"), "*\n!.gitignore\n");
+    EXPECT_FALSE(fs::exists(work / "ws" / ".vantrel" / "launches" / "x.conf"));
+}
+
+TEST(LaunchCommands, DeleteRenameMoveAnswerTheirTexts) {
+    TempDir work;
+    ProcessOptions options;
+    options.cwd = work.str();
+    fs::create_directories(work / "ws" / ".vantrel" / "launches");
+    fs::create_directories(work / "ws" / ".vantrel" / "local" / "launches");
+    write_file(work / "ws" / ".vantrel" / "launches" / "api.conf", "memory 2g\n");
+    write_file(work / "ws" / ".vantrel" / "local" / "launches" / "api.conf", "memory 1g\n");
+    write_file(work / "ws" / ".vantrel" / "local" / "launches" / "web.conf", "memory 3g\n");
+    expect_exchanges(
+        {
+            {call("move_launch", R"({"workspace":"ws","name":"api","fromShared":false,"toShared":true})"),
+             R"({"error":"Launch 'api' already exists in shared launches"})"},
+            {call("move_launch", R"({"workspace":"ws","name":"../x","fromShared":true,"toShared":true})"),
+             R"({"ok":null})"},
+            {call("move_launch", R"({"workspace":"ws","name":"../x","fromShared":true,"toShared":false})"),
+             R"({"error":"Launch name contains invalid characters"})"},
+            {call("rename_launch", R"({"workspace":"ws","oldName":"web","newName":"api","shared":false})"),
+             R"({"error":"Launch 'api' already exists"})"},
+            {call("rename_launch", R"({"workspace":"ws","oldName":"web","newName":"..","shared":false})"),
+             R"({"error":"Invalid launch name"})"},
+            {call("rename_launch", R"({"workspace":"ws","oldName":"web","newName":"site","shared":false})"),
+             R"({"ok":null})"},
+            {call("rename_launch", R"({"workspace":"ws","oldName":"gone","newName":"other","shared":false})"),
+             R"({"ok":null})"},
+            {call("move_launch", R"({"workspace":"ws","name":"site","fromShared":false,"toShared":true})"),
+             R"({"ok":null})"},
+            {call("delete_launch", R"({"workspace":"ws","name":"api","shared":true})"), R"({"ok":null})"},
+            {call("delete_launch", R"({"workspace":"ws","name":"api","shared":true})"), R"({"ok":null})"},
+            {call("delete_launch", R"({"workspace":"ws","name":"","shared":true})"),
+             R"({"error":"Launch name cannot be empty"})"},
+            {call("list_launches", R"({"workspace":"ws"})"),
+             R"({"ok":[{"name":"api","shared":false},{"name":"site","shared":true}]})"},
+            {call("load_launch", R"({"workspace":"ws","name":"site","shared":true})"),
+             R"({"ok":)" +
+                 std::string(kDefaults).replace(kDefaults.find(R"("memory":"auto")"), 15, R"("memory":"3g")") + "}"},
+        },
+        options);
+}
+
+TEST(LaunchCommands, BuildCommandLineShowsTheDisplayForm) {
+    TempDir work;
+    ProcessOptions options;
+    options.cwd = work.str();
+    expect_exchanges(
+        {
+            {call("build_command_line",
+                  R"({"scriptPath":"C:\\L\\vantrel.ps1","workspace":"C:\\ws","launchName":"default","config":)" +
+                      kDefaults + "}"),
+             R"({"ok":"C:\\L\\vantrel.ps1 --path C:\\ws --launch default"})"},
+            {call("build_command_line",
+                  R"({"scriptPath":"/opt/vantrel.sh","workspace":"C:\\My Work","launchName":"a\"b","config":)" +
+                      kClaude + "}"),
+             R"({"ok":"/opt/vantrel.sh --path \"C:\\My Work\" --launch \"a\\\"b\" --langs python,go claude-yolo -- --model \"big one\""})"},
+            {call("build_command_line", R"({"scriptPath":"s","workspace":"w","launchName":"l"})"),
+             R"({"error":"invalid args `config` for command `build_command_line`: command build_command_line missing required key config"})"},
+            {call("build_command_line", R"({"scriptPath":"s","workspace":"w","launchName":"l","config":[]})"),
+             R"({"error":"invalid args `config` for command `build_command_line`: invalid length 0, expected struct LaunchConfig with 26 elements"})"},
+            {call("build_command_line", R"({"workspace":"w","launchName":"l","config":{}})"),
+             R"({"error":"invalid args `scriptPath` for command `build_command_line`: command build_command_line missing required key scriptPath"})"},
+        },
+        options);
+    EXPECT_TRUE(fs::is_empty(work.path()));
+}

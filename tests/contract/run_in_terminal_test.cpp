@@ -1,0 +1,100 @@
+// run_in_terminal through vantrel-invoke, with stand-in terminal programs.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "json/json.hpp"
+#include "support/subprocess.hpp"
+#include "support/temp_dir.hpp"
+
+using namespace vantrel;
+using namespace vantrel::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kTool = VANTREL_INVOKE_PATH;
+
+std::vector<std::string> split_nul(const std::string& raw) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < raw.size(); ++i)
+        if (raw[i] == '\0') {
+            out.push_back(raw.substr(start, i - start));
+            start = i + 1;
+        }
+    return out;
+}
+
+Json default_config() {
+    return Json::parse(R"({"agent":"bash","agentArgs":"","yolo":false,"memory":"auto","cpus":"auto","gpu":"off",
+        "embedDocker":false,"bind":"127.0.0.1","ports":[],"volumes":[],"profiles":[],"hostAgentsConfig":"ro",
+        "gitAuth":false,"yoloConfig":false,"verbose":false,"skipSandboxWarning":false,"aptPackages":"",
+        "brewPackages":"","snapPackages":"","env":[],"langs":[],"skipBuild":false,"noCacheVolumes":false,
+        "cacheDirs":"node_modules","initScript":"","logKeep":10})");
+}
+
+struct Fixture {
+    TempDir dir;
+    ProcessOptions options;
+    fs::path launcher;
+    Fixture() {
+        fs::create_directories(dir / "bin");
+        fs::create_directories(dir / "tmp");
+        launcher = dir / "vantrel.sh";
+        write_file(launcher, "#!/bin/bash\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$(dirname \"$0\")/args.out\"\n");
+        write_file(dir / "bin" / "x-terminal-emulator", "#!/bin/sh\n[ \"$1\" = -e ] && exec bash \"$2\"\n");
+        fs::permissions(launcher, static_cast<fs::perms>(0755));
+        fs::permissions(dir / "bin" / "x-terminal-emulator", static_cast<fs::perms>(0755));
+        options.env["PATH"] = (dir / "bin").string() + ":/usr/bin:/bin";
+        options.env["TMPDIR"] = (dir / "tmp").string();
+    }
+    std::string run(const Json& args) {
+        auto lines = invoke_lines(kTool, {Json{{"cmd", "run_in_terminal"}, {"args", args}}.dump()}, options);
+        return lines.empty() ? "" : lines[0];
+    }
+    std::vector<std::string> recorded() {
+        for (int i = 0; i < 250 && !fs::exists(dir / "args.out"); ++i) usleep(20000);
+        return split_nul(read_file(dir / "args.out"));
+    }
+};
+
+}  // namespace
+
+TEST(RunInTerminal, EveryWordReachesTheLauncherByteForByte) {
+    Fixture f;
+    Json config = default_config();
+    config["agent"] = "claude";
+    config["yolo"] = true;
+    config["agentArgs"] = "--model \"big one\" $HOME `id` \\x it's !";
+    std::string workspace = (f.dir / "my work $PATH `id` \"q\" \\ ! it's\nline caf\xC3\xA9").string();
+    std::string answer = f.run({{"scriptPath", f.launcher.string()},
+                                {"workspace", workspace},
+                                {"launchName", "it's me"},
+                                {"config", config},
+                                {"rebuild", true}});
+    EXPECT_EQ(answer, R"({"ok":null})");
+    EXPECT_EQ(f.recorded(), (std::vector<std::string>{"--path", workspace, "--launch", "it's me", "--rebuild",
+                                                      "claude-yolo", "--", "--model", "big one", "$HOME", "`id`",
+                                                      "\\x", "it's", "!"}));
+    EXPECT_FALSE(fs::exists(f.dir / "tmp" / "vantrel-it's me.command"));
+}
+
+TEST(RunInTerminal, AnswersErrorsWithTheExactTexts) {
+    Fixture f;
+    Json args = {{"scriptPath", f.launcher.string()}, {"workspace", "/w"}, {"launchName", "a/b"},
+                 {"config", default_config()}, {"rebuild", false}};
+    EXPECT_EQ(f.run(args), R"({"error":"Launch name contains invalid characters"})");
+    EXPECT_TRUE(fs::is_empty(f.dir / "tmp"));
+
+    args["launchName"] = "x";
+    f.options.env["TMPDIR"] = (f.dir / "missing").string();
+    EXPECT_EQ(f.run(args), R"({"error":"No such file or directory"})");
+
+    f.options.env["TMPDIR"] = (f.dir / "tmp").string();
+    f.options.env["PATH"] = (f.dir / "nothing-here").string();
+    EXPECT_EQ(f.run(args), R"({"error":"No such file or directory"})");
+
+    args.erase("rebuild");
+    EXPECT_EQ(f.run(args),
+              R"({"error":"invalid args `rebuild` for command `run_in_terminal`: command run_in_terminal missing required key rebuild"})");
+}
