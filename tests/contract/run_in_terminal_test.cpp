@@ -79,6 +79,18 @@ TEST(RunInTerminal, EveryWordReachesTheLauncherByteForByte) {
     EXPECT_FALSE(fs::exists(f.dir / "tmp" / "vantrel-it's me.command"));
 }
 
+TEST(RunInTerminal, ATemporaryFolderThatIsNotUtf8IsUsedAsItIs) {
+    Fixture f;
+    fs::path folder = f.dir / "t\xFF\xFE";
+    fs::create_directory(folder);
+    f.options.env["TMPDIR"] = folder.string();
+    std::string answer = f.run({{"scriptPath", f.launcher.string()}, {"workspace", "/w"}, {"launchName", "x"},
+                                {"config", default_config()}, {"rebuild", false}});
+    EXPECT_EQ(answer, R"({"ok":null})");
+    EXPECT_EQ(f.recorded(), (std::vector<std::string>{"--path", "/w", "--launch", "x"}));
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
 TEST(RunInTerminal, AnswersErrorsWithTheExactTexts) {
     Fixture f;
     Json args = {{"scriptPath", f.launcher.string()}, {"workspace", "/w"}, {"launchName", "a/b"},
