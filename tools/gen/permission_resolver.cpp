@@ -66,6 +66,8 @@ struct Resolver {
     std::map<std::string, const ComponentManifest*> components;
     ResolvedPermissions out;
     std::set<std::pair<std::string, std::uint32_t>> allowed_seen, denied_seen;
+    std::set<std::pair<std::string, std::uint32_t>> expanded;  // each permission once per scope
+    std::set<std::string> in_progress;                         // the sets being expanded, for cycles
 
     void grant(std::vector<ResolvedGrant>& into, std::set<std::pair<std::string, std::uint32_t>>& seen,
                const std::string& command, std::uint32_t scope_id) {
@@ -74,8 +76,9 @@ struct Resolver {
                 into.push_back({command, window, capability.local, scope_id});
     }
 
-    Status expand(const std::string& identifier, std::uint32_t scope_id, int depth) {
-        if (depth > 16) return fail("permission sets nest too deeply at " + identifier);
+    Status expand(const std::string& identifier, std::uint32_t scope_id) {
+        if (in_progress.contains(identifier)) return fail("permission sets form a cycle at " + identifier);
+        if (!expanded.insert({identifier, scope_id}).second) return ok_status();
         auto colon = identifier.rfind(':');
         if (colon == std::string::npos) return fail("permission without a component: " + identifier);
         std::string component = identifier.substr(0, colon), name = identifier.substr(colon + 1);
@@ -84,10 +87,12 @@ struct Resolver {
         const ComponentManifest& manifest = *found->second;
 
         if (auto set = manifest.sets.find(name); set != manifest.sets.end()) {
+            in_progress.insert(identifier);
             for (const std::string& member : set->second) {
                 std::string full = member.find(':') == std::string::npos ? component + ":" + member : member;
-                if (auto s = expand(full, scope_id, depth + 1); !s) return s;
+                if (auto s = expand(full, scope_id); !s) return s;
             }
+            in_progress.erase(identifier);
             return ok_status();
         }
         auto permission = manifest.permissions.find(name);
@@ -211,7 +216,7 @@ Result<Capability> parse_capability(std::string_view text) {
 
 Result<ResolvedPermissions> resolve_permissions(const Capability& capability,
                                                 const std::vector<ComponentManifest>& components) {
-    Resolver r{capability, {}, {}, {}, {}};
+    Resolver r{capability, {}, {}, {}, {}, {}, {}};
     for (const ComponentManifest& m : components)
         if (!r.components.emplace(m.name, &m).second) return fail("component " + m.name + " is given twice");
 
@@ -222,7 +227,7 @@ Result<ResolvedPermissions> resolve_permissions(const Capability& capability,
             scope_id = next_scope++;
             r.out.scopes[scope_id] = *entry.scope;
         }
-        if (auto s = r.expand(entry.identifier, scope_id, 0); !s) return Error{s.error()};
+        if (auto s = r.expand(entry.identifier, scope_id); !s) return Error{s.error()};
     }
     auto order = [](const ResolvedGrant& a, const ResolvedGrant& b) {
         return std::tie(a.command, a.scope_id, a.window) < std::tie(b.command, b.scope_id, b.window);
