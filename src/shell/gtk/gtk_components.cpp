@@ -114,6 +114,8 @@ private:
                                                    type, buttons, "%s", parsed->message.c_str());
         gtk_window_set_title(GTK_WINDOW(dialog),
                              parsed->title.value_or(app_.context().config.identity.product_name).c_str());
+        if (kind == BoxKind::confirm) gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+        if (kind == BoxKind::ask) gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
         g_object_set_data(G_OBJECT(dialog), "vantrel-kind", GINT_TO_POINTER(static_cast<int>(kind)));
         g_signal_connect_data(dialog, "response", G_CALLBACK(box_response), new PendingBox{reply, false}, forget_box,
                               GConnectFlags(0));
