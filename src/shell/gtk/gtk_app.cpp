@@ -195,17 +195,26 @@ MainWindow::~MainWindow() {
 
 void MainWindow::load(const std::string& url) { webkit_web_view_load_uri(web_view_, url.c_str()); }
 
-int MainWindow::scale_factor() const { return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window_))); }
-
-std::optional<MonitorGeometry> MainWindow::current_monitor() {
+GdkMonitor* MainWindow::monitor() const {
     gtk_widget_realize(GTK_WIDGET(window_));
     GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_));
-    if (gdk_window == nullptr) return std::nullopt;
-    GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(gdk_window), gdk_window);
-    if (monitor == nullptr) return std::nullopt;
+    if (gdk_window == nullptr) return nullptr;
+    return gdk_display_get_monitor_at_window(gdk_window_get_display(gdk_window), gdk_window);
+}
+
+// Physical = logical x the scale factor of the window's monitor.
+int MainWindow::scale_factor() const {
+    GdkMonitor* on = monitor();
+    return std::max(1, on != nullptr ? gdk_monitor_get_scale_factor(on)
+                                     : gtk_widget_get_scale_factor(GTK_WIDGET(window_)));
+}
+
+std::optional<MonitorGeometry> MainWindow::current_monitor() {
+    GdkMonitor* on = monitor();
+    if (on == nullptr) return std::nullopt;
     GdkRectangle area;
-    gdk_monitor_get_geometry(monitor, &area);
-    const int scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
+    gdk_monitor_get_geometry(on, &area);
+    const int scale = std::max(1, gdk_monitor_get_scale_factor(on));
     MonitorGeometry geometry;
     geometry.x = area.x * scale;
     geometry.y = area.y * scale;

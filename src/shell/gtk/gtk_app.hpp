@@ -33,6 +33,7 @@ public:
     Status set_position(std::int32_t x, std::int32_t y) override;
 
 private:
+    GdkMonitor* monitor() const;
     int scale_factor() const;
 
     std::string label_;
