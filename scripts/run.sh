@@ -9,4 +9,5 @@ cmake --build --preset default -j "$(nproc)"
 if [ -x build/src/vantrel-ui ]; then
   exec build/src/vantrel-ui "$@"
 fi
-echo "The back end is built (build/tools/vantrel-invoke); the application window is not there yet."
+echo "build/src/vantrel-ui was not built: the default preset builds it (VANTREL_APP=ON)." >&2
+exit 1

@@ -1,0 +1,89 @@
+#include "shell/bridge.hpp"
+
+#include <atomic>
+
+#include "commands/dispatcher.hpp"
+#include "shell/app_origin.hpp"
+
+namespace vantrel::shell {
+
+namespace {
+
+class AnswerOnce {
+public:
+    AnswerOnce(std::string command, std::function<void(Answer)> deliver)
+        : command_(std::move(command)), deliver_(std::move(deliver)) {}
+    AnswerOnce(const AnswerOnce&) = delete;
+    AnswerOnce& operator=(const AnswerOnce&) = delete;
+    ~AnswerOnce() {
+        if (!done_.exchange(true))
+            deliver_(Answer::failure("Command " + command_ + " ended without an answer"));
+    }
+    void send(Answer answer) {
+        if (!done_.exchange(true)) deliver_(std::move(answer));
+    }
+
+private:
+    std::string command_;
+    std::function<void(Answer)> deliver_;
+    std::atomic<bool> done_{false};
+};
+
+}  // namespace
+
+Result<BridgeRequest> parse_bridge_message(std::string_view text) {
+    Json message = Json::parse(text, nullptr, false);
+    if (message.is_discarded() || !message.is_object()) return fail("the bridge message is not a JSON object");
+    auto cmd = message.find("cmd");
+    if (cmd == message.end() || !cmd->is_string()) return fail("the bridge message names no command");
+    BridgeRequest request;
+    request.name = cmd->get<std::string>();
+    if (auto args = message.find("args"); args != message.end() && !args->is_null()) request.args.value = *args;
+    return request;
+}
+
+std::string answer_envelope(const Answer& answer) {
+    if (answer.ok) return "{\"ok\":true,\"value\":" + (answer.json.empty() ? std::string("null") : answer.json) + "}";
+    return "{\"ok\":false,\"error\":" + json_string_literal(answer.error) + "}";
+}
+
+ReplyHandle make_reply(std::string command, std::function<void(Answer)> deliver) {
+    auto once = std::make_shared<AnswerOnce>(std::move(command), std::move(deliver));
+    return std::make_shared<Reply>([once](Answer answer) { once->send(std::move(answer)); });
+}
+
+std::string not_implemented_text(std::string_view name) {
+    return "Command " + std::string(name) + " is not implemented by this shell";
+}
+
+void BridgeRouter::receive(std::string_view message, std::string_view window_label, std::string_view page_url,
+                           std::function<void(Answer)> deliver) const {
+    auto request = parse_bridge_message(message);
+    if (!request) {
+        make_reply("(unnamed)", std::move(deliver))->send(Answer::failure(request.error()));
+        return;
+    }
+    ReplyHandle reply = make_reply(request->name, std::move(deliver));
+    route(std::move(request).value(), window_label, page_url, std::move(reply));
+}
+
+void BridgeRouter::route(BridgeRequest request, std::string_view window_label, std::string_view page_url,
+                         ReplyHandle reply) const {
+    const bool local = is_app_url(page_url);
+    // A foreign page reaches nothing, the program's own commands included.
+    if (!local) return reply->send(Answer::failure(acl_refusal_text(request.name)));
+
+    if (request.name.starts_with("plugin:")) {
+        auto access = check_command_access(permissions_, request.name, window_label, local);
+        if (!access) return reply->send(Answer::failure(acl_refusal_text(request.name)));
+        auto name = split_shell_command(request.name);
+        if (!name || !components_.run(name->component, name->command, request.args, *access, reply))
+            reply->send(Answer::failure(not_implemented_text(request.name)));
+        return;
+    }
+    std::string name = request.name;
+    if (!handler_ || !handler_(Call{std::move(request.name), std::move(request.args), reply}))
+        reply->send(Answer::failure(command_not_found_text(name)));
+}
+
+}  // namespace vantrel::shell

@@ -1,0 +1,23 @@
+import { defineConfig } from 'vite';
+import { svelte } from '@sveltejs/vite-plugin-svelte';
+
+// The build writes exactly what the application embeds: index.html, one
+// script and one stylesheet under assets/, and public/logo.png.
+export default defineConfig({
+  plugins: [svelte()],
+  // Development runs only; a release build never contacts this server.
+  server: { host: '127.0.0.1', port: 5173, strictPort: true },
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+    assetsInlineLimit: 0,
+    modulePreload: false,
+  },
+  // Without the browser condition Vitest resolves Svelte's server build and
+  // mount() fails; the application build must not get it this way.
+  resolve: process.env.VITEST ? { conditions: ['browser'] } : undefined,
+  test: {
+    environment: 'jsdom',
+    include: ['src/**/*.test.ts', 'test/**/*.test.ts'],
+  },
+});
