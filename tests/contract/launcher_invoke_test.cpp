@@ -14,9 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 const std::string kTool = VANTREL_INVOKE_PATH;
 
-std::string request(const std::string& cmd, const Json& args = Json::object()) {
-    return dump_compact(Json{{"cmd", cmd}, {"args", args}});
-}
+std::string request(const std::string& cmd, const Json& args = Json::object()) { return invoke_request(cmd, args); }
 
 // <root>/tools/bin/vantrel-invoke, a copy of the real tool.
 fs::path install_tool(const fs::path& root) {

@@ -13,9 +13,7 @@ namespace fs = std::filesystem;
 namespace {
 const std::string kTool = VANTREL_INVOKE_PATH;
 
-std::string request(const std::string& cmd, const Json& args = Json::object()) {
-    return dump_compact(Json{{"cmd", cmd}, {"args", args}});
-}
+std::string request(const std::string& cmd, const Json& args = Json::object()) { return invoke_request(cmd, args); }
 }  // namespace
 
 TEST(WorkspacesInvoke, SavesLoadsAndDropsGoneFolders) {

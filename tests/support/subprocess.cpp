@@ -79,6 +79,10 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
     return result;
 }
 
+std::string invoke_request(const std::string& cmd, const nlohmann::json& args) {
+    return nlohmann::json{{"cmd", cmd}, {"args", args}}.dump();
+}
+
 std::vector<std::string> invoke_lines(const std::string& tool, const std::vector<std::string>& requests,
                                       ProcessOptions options, const std::vector<std::string>& extra_args) {
     for (const auto& r : requests) options.input += r + "\n";

@@ -1,6 +1,7 @@
 #pragma once
 // Runs a program as a separate process for contract tests.
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,5 +27,8 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
 // one output line per request.
 std::vector<std::string> invoke_lines(const std::string& tool, const std::vector<std::string>& requests,
                                       ProcessOptions options = {}, const std::vector<std::string>& extra_args = {});
+
+// One request line for vantrel-invoke: {"cmd":…,"args":…}.
+std::string invoke_request(const std::string& cmd, const nlohmann::json& args = nlohmann::json::object());
 
 }  // namespace vantrel::test

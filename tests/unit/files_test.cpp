@@ -10,12 +10,6 @@ using namespace vantrel::test;
 namespace fs = std::filesystem;
 
 namespace {
-std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 }  // namespace
 
 TEST(Files, ReplaceKeepsModeAndLinksAndLeavesNoTemporaryFile) {

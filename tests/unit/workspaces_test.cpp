@@ -25,12 +25,6 @@ std::string describe(const Result<WorkspacesFile>& result) {
     return text + " last=" + result->last_used + "}";
 }
 
-std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 }  // namespace
 
