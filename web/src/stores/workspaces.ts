@@ -1,0 +1,67 @@
+// The workspace group: remembered workspaces, the open one and its profiles.
+import { invoke } from '../lib/bridge';
+import type { ProfileEntry, WorkspaceEntry, WorkspacesFile } from '../lib/types';
+import { ValueStore } from '../lib/value_store';
+
+export const workspaceList = new ValueStore<WorkspaceEntry[]>([]);
+export const currentWorkspace = new ValueStore<string>('');
+export const currentDisplayName = new ValueStore<string>('');
+export const profileList = new ValueStore<ProfileEntry[]>([]);
+
+// Run before the open workspace changes, so that work tied to the old one
+// (a pending automatic save) finishes against it first.
+const beforeWorkspaceChange: Array<() => Promise<void>> = [];
+export function onBeforeWorkspaceChange(hook: () => Promise<void>): void {
+  beforeWorkspaceChange.push(hook);
+}
+
+export async function loadWorkspaces(): Promise<void> {
+  try {
+    const file = await invoke<WorkspacesFile>('load_workspaces', {});
+    workspaceList.set(file.workspaces);
+    const initial = await invoke<string>('get_initial_workspace', {});
+    if (initial !== '') {
+      await addWorkspace(initial);
+      return;
+    }
+    if (file.lastUsed !== '' && currentWorkspace.value === '') await selectWorkspace(file.lastUsed);
+  } catch (error) {
+    console.error('Failed to load workspaces:', error);
+  }
+}
+
+export async function selectWorkspace(path: string): Promise<void> {
+  for (const hook of beforeWorkspaceChange) await hook();
+  currentWorkspace.set(path);
+  const entry = workspaceList.value.find((w) => w.path === path);
+  currentDisplayName.set(entry ? entry.displayName : '');
+  try {
+    profileList.set(await invoke<ProfileEntry[]>('discover_profiles', { workspace: path }));
+  } catch {
+    profileList.set([]);
+  }
+}
+
+export async function addWorkspace(path: string, displayName = ''): Promise<void> {
+  // Adding a remembered workspace again keeps the name the user gave it.
+  const previous = workspaceList.value.find((w) => w.path === path);
+  const name = displayName === '' && previous ? previous.displayName : displayName;
+  workspaceList.set([{ path, displayName: name }, ...workspaceList.value.filter((w) => w.path !== path)]);
+  await saveWorkspaces(path);
+  await selectWorkspace(path);
+}
+
+export async function setDisplayName(name: string): Promise<void> {
+  currentDisplayName.set(name);
+  const open = currentWorkspace.value;
+  workspaceList.set(workspaceList.value.map((w) => (w.path === open ? { ...w, displayName: name } : w)));
+  await saveWorkspaces(open);
+}
+
+export async function saveWorkspaces(lastUsed: string): Promise<void> {
+  try {
+    await invoke<null>('save_workspaces', { data: { workspaces: workspaceList.value, lastUsed } });
+  } catch (error) {
+    console.error('Failed to save workspaces:', error);
+  }
+}
