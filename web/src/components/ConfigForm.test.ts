@@ -4,7 +4,7 @@ import { tick } from 'svelte';
 import ConfigForm from './ConfigForm.svelte';
 import { defaultLaunchConfig } from '../lib/launch_defaults';
 import type { LaunchConfig } from '../lib/types';
-import { currentConfig, flushSave, saveIsPending } from '../stores/launches';
+import { currentConfig, currentLaunchName, flushSave, saveIsPending } from '../stores/launches';
 import { currentWorkspace, profileList } from '../stores/workspaces';
 
 const collapsible = [
@@ -32,6 +32,7 @@ beforeEach(() => {
     }),
   };
   currentWorkspace.set('');
+  currentLaunchName.set('default');
   profileList.set([]);
   currentConfig.set(defaultLaunchConfig());
 });
@@ -320,6 +321,25 @@ describe('Volumes', () => {
     await vi.waitFor(() => expect(calls).toHaveLength(1));
     await tick();
     expect(config().volumes).toBe(volumes);
+    expect(saveIsPending()).toBe(false);
+  });
+
+  it('drops a folder chosen after another launch became current, and a picker that fails', async () => {
+    let answer: (path: string) => void = () => {};
+    window.__VANTREL__ = { invoke: vi.fn(() => new Promise((resolve) => (answer = resolve))) };
+    show({ volumes: [{ source: '', dest: '', mode: 'ro' }] });
+    const body = await open('Volumes');
+    await fireEvent.click(body.getByText('...'));
+    currentLaunchName.set('other');
+    const other = { ...defaultLaunchConfig(), volumes: [{ source: '/keep', dest: '/x', mode: 'ro' }] };
+    currentConfig.set(other);
+    answer('/home/u/data');
+    await new Promise((r) => setTimeout(r, 0));
+    expect(currentConfig.value).toBe(other);
+    window.__VANTREL__ = { invoke: vi.fn(() => Promise.reject('picker failed')) };
+    await fireEvent.click(body.getByText('...'));
+    await new Promise((r) => setTimeout(r, 0));
+    expect(currentConfig.value).toBe(other);
     expect(saveIsPending()).toBe(false);
   });
 });
