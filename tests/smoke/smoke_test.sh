@@ -3,8 +3,8 @@
 # 1920x1080 screen, with a temporary HOME and a workspace argument.
 #   smoke_test.sh APP OUTPUT_FOLDER
 # Checks that the window is placed as the setup step asks (at GDK scale 1
-# and 2), that the page's call comes back through the bridge (the page
-# retitles the window with the start-up workspace), and that a start
+# and 2), that the page's calls reach the back end through the bridge (the
+# page creates the workspace's first launch), and that a start
 # without a display fails on standard error. Screenshots stay in
 # OUTPUT_FOLDER.
 set -euo pipefail
@@ -42,14 +42,17 @@ if [ "${1:-}" = "--inside" ]; then
   done
   [ -n "$window" ] || fail "no window appeared"
 
-  # The page asks for the start-up workspace and retitles its window with it.
-  title=""
+  # The page opens the start-up workspace through the bridge: a workspace
+  # without launches gets the local launch "default". The title stays the
+  # window's own until the user changes the workspace or the launch.
+  launch="$workspace/.vantrel/local/launches/default.conf"
   for _ in $(seq 1 120); do
-    title=$(xdotool getwindowname "$window" 2>/dev/null || true)
-    [ "$title" = "$workspace" ] && break
+    [ -f "$launch" ] && break
     sleep 0.25
   done
-  [ "$title" = "$workspace" ] || fail "title is \"$title\", expected \"$workspace\""
+  [ -f "$launch" ] || fail "the page did not create $launch"
+  title=$(xdotool getwindowname "$window" 2>/dev/null || true)
+  [ "$title" = "Vantrel" ] || fail "title is \"$title\", expected \"Vantrel\""
 
   geometry=$(xdotool getwindowgeometry "$window")
   position=$(sed -n 's/^ *Position: \([-0-9]*,[-0-9]*\).*/\1/p' <<<"$geometry")

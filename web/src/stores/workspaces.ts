@@ -51,10 +51,12 @@ export async function addWorkspace(path: string, displayName = ''): Promise<void
   await selectWorkspace(path);
 }
 
-export async function setDisplayName(name: string): Promise<void> {
-  currentDisplayName.set(name);
+// `workspace` names the workspace the name was typed for (the open one by
+// default), so a name typed just before a switch is not given to the next one.
+export async function setDisplayName(name: string, workspace: string = currentWorkspace.value): Promise<void> {
   const open = currentWorkspace.value;
-  workspaceList.set(workspaceList.value.map((w) => (w.path === open ? { ...w, displayName: name } : w)));
+  if (workspace === open) currentDisplayName.set(name);
+  workspaceList.set(workspaceList.value.map((w) => (w.path === workspace ? { ...w, displayName: name } : w)));
   await saveWorkspaces(open);
 }
 
