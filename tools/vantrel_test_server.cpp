@@ -11,7 +11,8 @@
 // The shell's dialogs and window title are played by this server: a test
 // queues the answers of pickers and confirmation boxes and reads back the
 // title and the messages shown. It ends when its standard input closes, so
-// it never outlives the test that started it.
+// it never outlives the test that started it. It answers only its own page:
+// requests naming another host or coming from another origin are refused.
 #include <httplib.h>
 
 #include <deque>
@@ -225,7 +226,23 @@ int main(int argc, char** argv) {
     // so does this server. Asynchronous commands answer later from the pool.
     std::mutex delivery;
 
+    // Known once the port is bound, before the first request is read.
+    std::string own_host;
+    std::string own_origin;
+
     httplib::Server server;
+    // Other sites open in a browser must not reach the back end through this
+    // server: a foreign Host (DNS rebinding) or a foreign Origin is refused,
+    // and a call needs the page's own Origin.
+    server.set_pre_routing_handler([&](const httplib::Request& request, httplib::Response& response) {
+        std::string origin = request.get_header_value("Origin");
+        bool foreign = request.get_header_value("Host") != own_host || (!origin.empty() && origin != own_origin) ||
+                       (request.path == "/__vantrel_test__/invoke" && origin != own_origin);
+        if (!foreign) return httplib::Server::HandlerResponse::Unhandled;
+        response.status = 403;
+        response.set_content("refused: not the page of this server", "text/plain");
+        return httplib::Server::HandlerResponse::Handled;
+    });
     server.Post("/__vantrel_test__/invoke", [&](const httplib::Request& request, httplib::Response& response) {
         std::promise<Answer> answered;
         auto answer = answered.get_future();
@@ -259,7 +276,9 @@ int main(int argc, char** argv) {
         std::cerr << "cannot listen on 127.0.0.1\n";
         return 1;
     }
-    std::cout << "http://127.0.0.1:" << port << "/" << std::endl;
+    own_host = "127.0.0.1:" + std::to_string(port);
+    own_origin = "http://" + own_host;
+    std::cout << own_origin << "/" << std::endl;
 
     std::thread watch([&server] {
         std::string ignored;

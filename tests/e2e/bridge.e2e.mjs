@@ -56,3 +56,20 @@ test('unknown paths get the start page, assets their own types', async () => {
     },
   );
 });
+
+test('calls from another origin or for another host are refused', async () => {
+  await withApp(
+    () => [],
+    async ({ page, server }) => {
+      const invoke = new URL('__vantrel_test__/invoke', server.url).href;
+      const data = JSON.stringify({ cmd: 'get_initial_workspace', args: {} });
+      const own = server.url.replace(/\/$/, '');
+      const refused = [{ Origin: 'http://evil.example' }, {}, { Origin: own, Host: 'localhost' }];
+      for (const headers of refused) {
+        const response = await page.request.post(invoke, { data, headers });
+        assert.equal(response.status(), 403, JSON.stringify(headers));
+      }
+      assert.equal((await page.request.post(invoke, { data, headers: { Origin: own } })).status(), 200);
+    },
+  );
+});
