@@ -97,13 +97,16 @@ describe('runLaunch', () => {
     field.remove();
   });
 
-  it('leaves plain Enter alone', async () => {
+  it.each([
+    ['plain Enter', { key: 'Enter' }, false],
+    ['Ctrl+Enter held down (its repeats)', { key: 'Enter', ctrlKey: true, repeat: true }, true],
+  ])('runs nothing on %s', async (_, init, prevented) => {
     const calls = fakeShell(launcher);
     render(ActionBar, { dockerStatus: running });
-    const event = new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true });
+    const event = new KeyboardEvent('keydown', { bubbles: true, cancelable: true, ...init });
     window.dispatchEvent(event);
     await new Promise((r) => setTimeout(r, 10));
-    expect(event.defaultPrevented).toBe(false);
+    expect(event.defaultPrevented).toBe(prevented);
     expect(calls).toEqual([]);
   });
 
