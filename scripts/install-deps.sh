@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   cmake ninja-build g++ pkg-config git
-  nlohmann-json3-dev libbrotli-dev libgtk-3-dev libwebkit2gtk-4.1-dev
+  nlohmann-json3-dev libbrotli-dev libgtk-3-dev libwebkit2gtk-4.1-dev libcpp-httplib-dev
   googletest libgtest-dev
   clang libclang-rt-14-dev g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   xvfb xauth xdotool xterm chromium imagemagick

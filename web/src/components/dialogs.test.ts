@@ -1,0 +1,138 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/svelte';
+import ActionBar from './ActionBar.svelte';
+import ClearCacheDialog from './ClearCacheDialog.svelte';
+import CommandLineDialog from './CommandLineDialog.svelte';
+import { fail, fakeShell } from './test_shell';
+
+const writeText = vi.fn<(text: string) => Promise<void>>();
+
+beforeEach(() => {
+  writeText.mockReset();
+  Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+describe('CommandLineDialog', () => {
+  it('copies the command and reads "Copied!" for 2,000 ms', async () => {
+    vi.useFakeTimers();
+    writeText.mockResolvedValue(undefined);
+    render(CommandLineDialog, { command: "bash vantrel.sh --path '/w x'", onclose: () => {} });
+    const copy = screen.getByRole('button', { name: 'Copy to clipboard' });
+    expect(copy.className).toBe('primary');
+    await fireEvent.click(copy);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(writeText).toHaveBeenCalledWith("bash vantrel.sh --path '/w x'");
+    expect(copy.textContent).toBe('Copied!');
+    await vi.advanceTimersByTimeAsync(1999);
+    expect(copy.textContent).toBe('Copied!');
+    await vi.advanceTimersByTimeAsync(1);
+    expect(copy.textContent).toBe('Copy to clipboard');
+  });
+
+  it('shows nothing when the clipboard refuses', async () => {
+    writeText.mockRejectedValue(new Error('denied'));
+    render(CommandLineDialog, { command: 'x', onclose: () => {} });
+    const copy = screen.getByRole('button', { name: 'Copy to clipboard' });
+    await fireEvent.click(copy);
+    await new Promise((r) => setTimeout(r, 10));
+    expect(copy.textContent).toBe('Copy to clipboard');
+  });
+});
+
+describe('ClearCacheDialog', () => {
+  const cleanButton = (container: HTMLElement) => container.querySelector('.dialog-footer .danger') as HTMLButtonElement;
+
+  it('starts cleared and names the run after the global flag', async () => {
+    fakeShell({});
+    const { container } = render(ClearCacheDialog, { onclose: () => {} });
+    expect(container.querySelector('.dialog-header')!.textContent).toContain('Clear Cache');
+    expect(container.querySelector('.dialog-body p')!.textContent).toBe('Remove Docker volumes and cached data for this workspace.');
+    const box = screen.getByRole('checkbox', { name: 'Clear all workspaces (global)' }) as HTMLInputElement;
+    expect(box.checked).toBe(false);
+    expect(box.closest('label')!.className).toBe('mt-8');
+    expect(cleanButton(container).textContent).toBe('Clear');
+    await fireEvent.click(box);
+    expect(cleanButton(container).textContent).toBe('Clear All');
+    expect(container.querySelector('.result')).toBeNull();
+  });
+
+  it.each([
+    ['the launcher output', false, () => 'Removed volume vantrel-cache\n', 'result success mt-8', 'Removed volume vantrel-cache\n'],
+    ['a fixed text for empty output', true, () => '', 'result success mt-8', 'Cache cleared successfully.'],
+    ['a failed run', false, fail('Clean failed: exit status 1'), 'result error mt-8', 'Clean failed: exit status 1'],
+  ])('shows %s (global %s)', async (_, global, runClean, classes, text) => {
+    const calls = fakeShell({ get_vantrel_script_path: () => '/opt/v/vantrel.sh', run_clean: runClean });
+    const { container } = render(ClearCacheDialog, { onclose: () => {} });
+    if (global) await fireEvent.click(screen.getByRole('checkbox'));
+    await fireEvent.click(cleanButton(container));
+    await waitFor(() => expect(container.querySelector('.result')).not.toBeNull());
+    expect(calls).toEqual([
+      ['get_vantrel_script_path', {}],
+      ['run_clean', { scriptPath: '/opt/v/vantrel.sh', global }],
+    ]);
+    const result = container.querySelector('.result')!;
+    expect(result.className).toBe(classes);
+    expect(result.textContent).toBe(text);
+    expect(container.querySelectorAll('.result')).toHaveLength(1);
+    expect(cleanButton(container).disabled).toBe(false);
+  });
+
+  it('puts a missing launcher into the error box and can run again', async () => {
+    let script = fail('Could not find vantrel launcher script');
+    fakeShell({ get_vantrel_script_path: () => script(), run_clean: () => 'done' });
+    const { container } = render(ClearCacheDialog, { onclose: () => {} });
+    await fireEvent.click(cleanButton(container));
+    await waitFor(() => expect(container.querySelector('.result.error')!.textContent).toBe('Could not find vantrel launcher script'));
+    script = () => '/v.sh' as never;
+    await fireEvent.click(cleanButton(container));
+    await waitFor(() => expect(container.querySelector('.result.success')!.textContent).toBe('done'));
+    expect(container.querySelector('.result.error')).toBeNull();
+  });
+
+  it('is busy while cleaning, closes on Escape all the same, and opens fresh', async () => {
+    let finish: (output: string) => void = () => {};
+    const calls = fakeShell({
+      get_vantrel_script_path: () => '/v.sh',
+      run_clean: () => new Promise<string>((resolve) => (finish = resolve)),
+    });
+    const { container } = render(ActionBar, { dockerStatus: { running: true, engine: 'docker', version: '1' } });
+    await fireEvent.click(screen.getByRole('button', { name: 'Clear Cache' }));
+    await fireEvent.click(screen.getByRole('checkbox'));
+    await fireEvent.click(cleanButton(container));
+    await waitFor(() => expect(calls).toHaveLength(2));
+    expect(cleanButton(container).textContent).toBe('Clearing...');
+    expect(cleanButton(container).disabled).toBe(true);
+    // the flag may change while busy: it only renames the button
+    await fireEvent.click(screen.getByRole('checkbox'));
+    expect(cleanButton(container).textContent).toBe('Clearing...');
+
+    await fireEvent.keyDown(window, { key: 'Escape' });
+    expect(container.querySelector('.overlay')).toBeNull();
+    finish('late output');
+    await new Promise((r) => setTimeout(r, 0));
+
+    await fireEvent.click(screen.getByRole('button', { name: 'Clear Cache' }));
+    expect(cleanButton(container).textContent).toBe('Clear');
+    expect((screen.getByRole('checkbox') as HTMLInputElement).checked).toBe(false);
+    expect(container.querySelector('.result')).toBeNull();
+  });
+
+  it.each([
+    ['close button', (c: HTMLElement) => c.querySelector('.dialog-header .icon-btn')!],
+    ['Close', (c: HTMLElement) => c.querySelector('.dialog-footer button:last-child')!],
+    ['overlay', (c: HTMLElement) => c.querySelector('.overlay')!],
+  ])('closes by the %s but not by clicks inside', async (_, target) => {
+    fakeShell({});
+    const onclose = vi.fn();
+    const { container } = render(ClearCacheDialog, { onclose });
+    await fireEvent.click(container.querySelector('.dialog-body p')!);
+    await fireEvent.click(container.querySelector('.dialog')!);
+    expect(onclose).not.toHaveBeenCalled();
+    await fireEvent.click(target(container));
+    expect(onclose).toHaveBeenCalledTimes(1);
+  });
+});
