@@ -24,6 +24,11 @@ export function fakeShell(handlers: Record<string, Handler>): Call[] {
   return calls;
 }
 
+// A handler that fails with the given error string.
+export const fail = (message: string) => () => {
+  throw message;
+};
+
 export const named = (calls: Call[], name: string) => calls.filter(([n]) => n === name).map(([, args]) => args);
 
 // The stores live as long as the page; tests start each from the page's

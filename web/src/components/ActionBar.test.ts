@@ -4,7 +4,7 @@ import ActionBar from './ActionBar.svelte';
 import { defaultLaunchConfig } from '../lib/launch_defaults';
 import { currentWorkspace } from '../stores/workspaces';
 import { currentConfig, currentLaunchName, currentShared, updateConfig } from '../stores/launches';
-import { fail, fakeShell } from './test_shell';
+import { fail, fakeShell } from '../../test/fake_shell';
 
 const running = { running: true, engine: 'docker', version: '27.0' };
 const stopped = { running: false, engine: '', version: '' };

@@ -3,7 +3,7 @@ import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/sv
 import ActionBar from './ActionBar.svelte';
 import ClearCacheDialog from './ClearCacheDialog.svelte';
 import CommandLineDialog from './CommandLineDialog.svelte';
-import { fail, fakeShell } from './test_shell';
+import { fail, fakeShell } from '../../test/fake_shell';
 
 const writeText = vi.fn<(text: string) => Promise<void>>();
 

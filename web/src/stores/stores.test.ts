@@ -3,27 +3,13 @@ import { ValueStore } from '../lib/value_store';
 import { launchConfigDefaults } from '../lib/launch_defaults';
 import * as ws from './workspaces';
 import * as launches from './launches';
+import { fakeShell as installFakeShell, type Call, type Handler } from '../../test/fake_shell';
 
-type Handler = (args: Record<string, unknown>) => unknown;
-let calls: Array<[string, Record<string, unknown>]> = [];
-let handlers: Record<string, Handler> = {};
-
-function fakeShell(h: Record<string, Handler>) {
-  calls = [];
-  handlers = h;
-  window.__VANTREL__ = {
-    invoke: (name: string, args: Record<string, unknown>) => {
-      calls.push([name, args]);
-      const handler = handlers[name];
-      if (!handler) return Promise.reject(`Command ${name} not found`);
-      try {
-        return Promise.resolve(handler(args));
-      } catch (error) {
-        return Promise.reject(error);
-      }
-    },
-  };
+function fakeShell(handlers: Record<string, Handler>) {
+  calls = installFakeShell(handlers);
 }
+
+let calls: Call[] = [];
 const named = (name: string) => calls.filter(([n]) => n === name);
 
 beforeEach(() => {
