@@ -135,4 +135,18 @@ describe('ClearCacheDialog', () => {
     await fireEvent.click(target(container));
     expect(onclose).toHaveBeenCalledTimes(1);
   });
+
+  it('stays open when a press in the box ends on the overlay', async () => {
+    fakeShell({});
+    const onclose = vi.fn();
+    const { container } = render(ClearCacheDialog, { onclose });
+    const overlay = container.querySelector('.overlay')!;
+    // a drag that selects text from inside the box to beyond its edge
+    await fireEvent.mouseDown(container.querySelector('.dialog-body p')!);
+    await fireEvent.click(overlay);
+    expect(onclose).not.toHaveBeenCalled();
+    await fireEvent.mouseDown(overlay);
+    await fireEvent.click(overlay);
+    expect(onclose).toHaveBeenCalledTimes(1);
+  });
 });
