@@ -463,6 +463,27 @@ describe('Advanced', () => {
     }
   });
 
+  it('leaves an emptied log count to the next digits, and shows the stored count otherwise', async () => {
+    show({ logKeep: 25 });
+    const body = await open('Advanced');
+    const keep = body.getByLabelText('Log keep') as HTMLInputElement;
+    expect(keep.value).toBe('25');
+    keep.focus();
+    const steps: Array<[string, number]> = [];
+    for (const text of ['2', '', '5']) {
+      await type(keep, text);
+      steps.push([keep.value, config().logKeep]);
+    }
+    expect(steps).toEqual([['2', 2], ['', 10], ['5', 5]]);
+    await type(keep, '');
+    keep.blur();
+    await tick();
+    expect(keep.value).toBe('10');
+    currentConfig.set({ ...defaultLaunchConfig(), logKeep: 40 });
+    await tick();
+    expect(keep.value).toBe('40');
+  });
+
   it('writes the flags, and the init script typed or chosen as a shell script', async () => {
     show();
     const body = await open('Advanced');
