@@ -193,7 +193,9 @@ TEST(InitialWorkspaceCommands, AnswerTheStateAndCheckFolders) {
                                            {(dir / "link").string(), "true"},
                                            {(dir / "file.txt").string(), "false"},
                                            {(dir / "missing").string(), "false"},
-                                           {"", "false"}}) {
+                                           {"", "false"},
+                                           // Cut short at the NUL byte, this would name the folder.
+                                           {(dir / "folder").string() + std::string(1, '\0') + "x", "false"}}) {
         EXPECT_EQ(*call(d, "validate_workspace_path", Json{{"path", c.path}}.dump()).answer, Answer::success(c.answer))
             << c.path;
     }
