@@ -159,6 +159,8 @@ private:
 }  // namespace
 
 Result<ProcessOutcome> run_process(const ProcessRequest& request) {
+    // The command line would end at the NUL byte, cutting the word short.
+    if (holds_nul_byte(request)) return fail(std::string(kNulByteText));
     const ULONGLONG started = GetTickCount64();
     const bool bounded = request.time_limit.has_value();
     const ULONGLONG limit = bounded ? static_cast<ULONGLONG>(request.time_limit->count()) : 0;
