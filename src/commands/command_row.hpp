@@ -32,6 +32,9 @@ struct CommandRow {
     RunMode mode;
     std::vector<std::string_view> keys;
     std::function<Answer(const CommandEnv&, const CallArgs&)> run;
+    // An asynchronous command that never fails answers this result when its
+    // task cannot even be started.
+    std::optional<std::string> answer_when_task_fails = std::nullopt;
 };
 
 // How an argument of type T is read. Record types specialise it.
@@ -131,6 +134,12 @@ CommandRow command(std::string_view name, RunMode mode, std::vector<std::string_
     return CommandRow{name, mode, keys, [name, keys](const CommandEnv& env, const CallArgs& args) {
                           return Traits::run(name, keys, env, args);
                       }};
+}
+
+// The row, answering `result` when its task cannot be started.
+inline CommandRow never_failing(CommandRow row, std::string result) {
+    row.answer_when_task_fails = std::move(result);
+    return row;
 }
 
 }  // namespace vantrel

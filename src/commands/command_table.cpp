@@ -30,7 +30,8 @@ const std::vector<CommandRow>& command_table() {
         command<&build_command_line>("build_command_line", RunMode::sync,
                                      {"scriptPath", "workspace", "launchName", "config"}),
         command<&run_clean>("run_clean", RunMode::async, {"scriptPath", "global"}),
-        command<&check_docker_status>("check_docker_status", RunMode::async),
+        never_failing(command<&check_docker_status>("check_docker_status", RunMode::async),
+                      answer_json(DockerStatus{})),
         command<&get_vantrel_version>("get_vantrel_version", RunMode::sync),
         command<&get_vantrel_script_path>("get_vantrel_script_path", RunMode::sync),
     };

@@ -23,7 +23,11 @@ bool Dispatcher::dispatch(Call call) const {
         });
     } catch (const std::exception& e) {
         // No thread for the task: the call still gets its one answer.
-        call.reply->send(Answer::failure(std::string("the task could not be started: ") + e.what()));
+        if (row->answer_when_task_fails) {
+            call.reply->send(Answer::success(*row->answer_when_task_fails));
+        } else {
+            call.reply->send(Answer::failure(std::string("the task could not be started: ") + e.what()));
+        }
     }
     return true;
 }

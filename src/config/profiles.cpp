@@ -4,6 +4,7 @@
 
 #include "config/launcher.hpp"
 #include "json/json.hpp"
+#include "platform/folder_entries.hpp"
 #include "platform/home_folder.hpp"
 #include "platform/paths.hpp"
 
@@ -27,6 +28,8 @@ std::vector<std::string> list_config_profiles(const std::filesystem::path& confi
     }
     prefix += '.';
 
+    // A NUL byte would cut the path short and list another folder.
+    if (platform::has_nul_byte(config_path)) return names;
     std::error_code ec;
     std::filesystem::directory_iterator listing(config_path.parent_path(), ec);
     if (ec) return names;

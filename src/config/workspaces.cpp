@@ -30,6 +30,7 @@ Result<WorkspaceEntry> read_entry(const JsonCursor& at) {
     const Json& value = at.value();
     WorkspaceEntry entry;
     if (value.is_object()) {
+        if (auto repeated = at.duplicate_key()) return *repeated;
         bool has_path = false;
         for (auto member = value.begin(); member != value.end(); ++member) {
             std::string* field = member.key() == "path"          ? &entry.path
@@ -64,6 +65,7 @@ Result<WorkspacesFile> read_file(const JsonCursor& at) {
     const Json& value = at.value();
     WorkspacesFile file;
     if (value.is_object()) {
+        if (auto repeated = at.duplicate_key()) return *repeated;
         for (auto member = value.begin(); member != value.end(); ++member) {
             JsonCursor field = at.member(member.key(), member.value());
             if (member.key() == "workspaces") {
@@ -148,7 +150,9 @@ Result<std::vector<WorkspaceEntry>> read_workspace_entries(const JsonCursor& wor
 }
 
 Result<WorkspacesFile> read_workspaces_file(std::string_view text) {
-    auto document = parse_json_text(text);
+    // A key repeated in the list or in an entry is refused; the value of an
+    // unknown key is skipped whatever it holds.
+    auto document = parse_json_text(text, DuplicateKeys::record);
     if (!document) return Error{document.error()};
     return read_file(JsonCursor(document->root, &*document));
 }

@@ -47,7 +47,8 @@ struct CountingIterator {
 
 class DocumentBuilder : public nlohmann::json_sax<Json> {
 public:
-    DocumentBuilder(JsonDocument& doc, const std::size_t& consumed) : doc_(doc), consumed_(consumed) {}
+    DocumentBuilder(JsonDocument& doc, const std::size_t& consumed, DuplicateKeys duplicates)
+        : doc_(doc), consumed_(consumed), duplicates_(duplicates) {}
 
     std::optional<std::string> error;
 
@@ -67,8 +68,12 @@ public:
     bool key(string_t& k) override {
         Frame& frame = stack_.back();
         if (!frame.keys.insert(k).second) {
-            error = "duplicate field `" + k + "`" + text_location(doc_.text, consumed_);
-            return false;
+            std::string text = "duplicate field `" + k + "`" + text_location(doc_.text, consumed_);
+            if (duplicates_ == DuplicateKeys::refuse) {
+                error = std::move(text);
+                return false;
+            }
+            doc_.duplicate_key.try_emplace(frame.pointer, std::move(text));
         }
         frame.key = k;
         return true;
@@ -139,6 +144,7 @@ private:
 
     JsonDocument& doc_;
     const std::size_t& consumed_;
+    DuplicateKeys duplicates_;
     std::vector<Frame> stack_;
     std::string pending_pointer_;
 };
@@ -163,7 +169,7 @@ std::string JsonDocument::location_of(const std::string& pointer) const {
     return found == value_end.end() ? std::string() : text_location(text, found->second);
 }
 
-Result<JsonDocument> parse_json_text(std::string_view text) {
+Result<JsonDocument> parse_json_text(std::string_view text, DuplicateKeys duplicates) {
     JsonDocument doc;
     doc.text = std::string(text);
     // The library would skip a byte-order mark; a file with one is refused.
@@ -171,7 +177,7 @@ Result<JsonDocument> parse_json_text(std::string_view text) {
     std::size_t consumed = 0;
     CountingIterator first{doc.text.data(), &consumed};
     CountingIterator last{doc.text.data() + doc.text.size(), &consumed};
-    DocumentBuilder builder(doc, consumed);
+    DocumentBuilder builder(doc, consumed, duplicates);
     bool ok = Json::sax_parse(first, last, &builder, nlohmann::detail::input_format_t::json, true);
     if (!ok || builder.error) return fail(builder.error.value_or("invalid JSON text"));
     return doc;
@@ -183,6 +189,13 @@ JsonCursor JsonCursor::member(const std::string& key, const Json& child) const {
 
 JsonCursor JsonCursor::element(std::size_t index, const Json& child) const {
     return JsonCursor(child, document_, pointer_ + "/" + std::to_string(index));
+}
+
+std::optional<Error> JsonCursor::duplicate_key() const {
+    if (document_ == nullptr) return std::nullopt;
+    auto found = document_->duplicate_key.find(pointer_);
+    if (found == document_->duplicate_key.end()) return std::nullopt;
+    return Error{found->second};
 }
 
 Error JsonCursor::error(std::string message) const {

@@ -4,6 +4,7 @@
 // value are refused, and every error names its line and column.
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,9 @@ struct JsonDocument {
     std::string text;
     // End offset (bytes consumed) of every value, by its JSON pointer.
     std::map<std::string, std::size_t> value_end;
+    // With `DuplicateKeys::record`: the error for the first key repeated in
+    // an object, by the object's JSON pointer (the later value is kept).
+    std::map<std::string, std::string> duplicate_key;
 
     // " at line L column C" for the value at `pointer`, "" when unknown.
     std::string location_of(const std::string& pointer) const;
@@ -26,7 +30,12 @@ struct JsonDocument {
 // and column of the last byte read.
 std::string text_location(std::string_view text, std::size_t consumed);
 
-Result<JsonDocument> parse_json_text(std::string_view text);
+// `refuse`: a key repeated in any object fails the parse. `record`: it is
+// noted in `duplicate_key`, for readers that refuse it only in the objects
+// they read as records and skip other values whatever they hold.
+enum class DuplicateKeys { refuse, record };
+
+Result<JsonDocument> parse_json_text(std::string_view text, DuplicateKeys duplicates = DuplicateKeys::refuse);
 
 // A position inside a parsed value, for readers that report errors with the
 // place of the value in its text when the value came from text.
@@ -41,6 +50,9 @@ public:
 
     // The message with the value's line and column appended when known.
     Error error(std::string message) const;
+
+    // The recorded error of a key repeated in this object, if any.
+    std::optional<Error> duplicate_key() const;
 
 private:
     const Json* value_;

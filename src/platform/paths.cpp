@@ -37,7 +37,10 @@ std::string path_to_utf8_lossy(const std::filesystem::path& path) {
 }
 
 bool is_existing_directory(const std::filesystem::path& path) {
-    if (path.empty()) return false;
+    // The system would see a path with a NUL byte cut short at it, naming
+    // another folder; such a path names nothing.
+    const auto& native = path.native();
+    if (path.empty() || native.find(std::filesystem::path::value_type{}) != native.npos) return false;
     std::error_code ec;
     return std::filesystem::is_directory(path, ec);
 }

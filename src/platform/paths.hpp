@@ -14,7 +14,8 @@ std::filesystem::path path_from_utf8(std::string_view text);
 // A path as text for the page; ill-formed sequences become U+FFFD.
 std::string path_to_utf8_lossy(const std::filesystem::path& path);
 
-// True for an existing directory, links followed; any error gives false.
+// True for an existing directory, links followed; any error, and a path
+// holding a NUL byte, gives false.
 bool is_existing_directory(const std::filesystem::path& path);
 
 // The running executable's full path, when the system tells it.

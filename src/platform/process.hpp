@@ -8,6 +8,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/result.hpp"
@@ -33,6 +34,17 @@ struct ProcessOutcome {
 
     bool succeeded() const { return exit_code == 0; }
 };
+
+// A program name or argument holding a NUL byte is refused with this text
+// before anything starts.
+inline constexpr std::string_view kNulByteText = "nul byte found in provided data";
+
+inline bool holds_nul_byte(const ProcessRequest& request) {
+    if (request.program.find('\0') != std::string::npos) return true;
+    for (const std::string& argument : request.arguments)
+        if (argument.find('\0') != std::string::npos) return true;
+    return false;
+}
 
 // The outcome, or the operating system's text when the child cannot be
 // started (no such program, not executable, no resources).

@@ -193,7 +193,9 @@ TEST(InitialWorkspaceCommands, AnswerTheStateAndCheckFolders) {
                                            {(dir / "link").string(), "true"},
                                            {(dir / "file.txt").string(), "false"},
                                            {(dir / "missing").string(), "false"},
-                                           {"", "false"}}) {
+                                           {"", "false"},
+                                           // Cut short at the NUL byte, this would name the folder.
+                                           {(dir / "folder").string() + std::string(1, '\0') + "x", "false"}}) {
         EXPECT_EQ(*call(d, "validate_workspace_path", Json{{"path", c.path}}.dump()).answer, Answer::success(c.answer))
             << c.path;
     }
@@ -211,4 +213,11 @@ TEST(Dispatcher, AnswersWhenNoTaskCanBeStarted) {
     EXPECT_TRUE(o.handled);
     ASSERT_TRUE(o.answer.has_value());
     EXPECT_TRUE(o.answer->error.starts_with("the task could not be started: ")) << o.answer->error;
+
+    // The engine status never fails: without a task it is "not running".
+    Dispatcher real(CommandEnv{}, pool);
+    Outcome status = call(real, "check_docker_status", "{}");
+    EXPECT_TRUE(status.handled);
+    ASSERT_TRUE(status.answer.has_value());
+    EXPECT_EQ(*status.answer, Answer::success(R"({"running":false,"engine":"","version":""})"));
 }

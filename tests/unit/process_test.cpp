@@ -76,6 +76,21 @@ TEST(Process, AnswersTheSystemTextWhenTheProgramCannotStart) {
     }
 }
 
+TEST(Process, RefusesANulByteBeforeAnythingStarts) {
+    TempDir bin;
+    // Cut short at the NUL byte, each request below would run this tool.
+    write_script(bin / "tool", "touch \"$0.ran\"\n");
+    ScopedEnv path("PATH", bin.str());
+    const std::string nul(1, '\0');
+    for (const ProcessRequest& request : {ProcessRequest{"tool" + nul + "x", {}, std::nullopt},
+                                          ProcessRequest{"tool", {"a" + nul + "b"}, 1s}}) {
+        auto outcome = run_process(request);
+        ASSERT_FALSE(outcome.ok());
+        EXPECT_EQ(outcome.error(), "nul byte found in provided data");
+    }
+    EXPECT_FALSE(std::filesystem::exists(bin / "tool.ran"));
+}
+
 TEST(Process, ASignalIsNoExitCode) {
     TempDir bin;
     write_script(bin / "dies", "echo before\nkill -KILL $$\n");

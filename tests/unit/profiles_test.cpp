@@ -70,6 +70,10 @@ TEST(Profiles, ScopesInOrderEachLeftOutWithoutItsFolder) {
     EXPECT_EQ(discover_profiles_in(launcher.path(), std::nullopt, ""), (Entries{{"gpu", "global"}}));
     EXPECT_EQ(discover_profiles_in(std::nullopt, std::nullopt, ws), (Entries{{"gpu", "project"}}));
     EXPECT_EQ(discover_profiles_in(std::nullopt, std::nullopt, (workspace / "nowhere").string()), Entries{});
+    // A workspace with a NUL byte names no folder; cut short at it, it would
+    // name one whose config.* siblings are listed.
+    fs::create_directory(workspace / "config.cut");
+    EXPECT_EQ(discover_profiles_in(std::nullopt, std::nullopt, ws + std::string(1, '\0') + "/x"), Entries{});
 
     ScopedEnv env("HOME", home.str());
     EXPECT_EQ(sorted(discover_profiles("")), sorted({{"gpu", "user"}, {"mine", "user"}}));

@@ -77,11 +77,20 @@ TEST(WorkspacesReader, RefusesRepeatedKeysBomTrailingTextAndBlankText) {
              {"{\"lastUsed\":\"a\",\"lastUsed\":\"b\"}", "duplicate field `lastUsed` at line 1"},
              {"{\"workspaces\":[{\"path\":\"/a\",\n\"path\":\"/b\"}]}", "duplicate field `path` at line 2"},
              {"{\"x\":1,\"x\":2}", "duplicate field `x` at line 1"},
+             {"[[{\"path\":\"/a\",\"x\":1,\"x\":2}]]", "duplicate field `x` at line 1"},
              {"\xEF\xBB\xBF{}", "expected value at line 1 column 1"},
          }) {
         auto result = read_workspaces_file(std::string_view(c.text));
         ASSERT_FALSE(result.ok()) << c.text;
         EXPECT_TRUE(result.error().starts_with(c.error_start)) << result.error();
+    }
+    // The value of an unknown key is skipped whatever it holds, repeated
+    // keys of its own included.
+    for (const char* text : {"{\"x\":{\"k\":1,\"k\":2},\"lastUsed\":\"/l\"}",
+                             "{\"lastUsed\":\"/l\",\"workspaces\":[{\"path\":\"/l\",\"x\":[{\"k\":1,\"k\":[]}]}]}"}) {
+        auto result = read_workspaces_file(std::string_view(text));
+        ASSERT_TRUE(result.ok()) << text << " -> " << result.error();
+        EXPECT_EQ(result->last_used, "/l");
     }
     for (const char* text : {"{} x", "{}{}", "", "  \n\t", "{\"workspaces\":[]"}) {
         auto result = read_workspaces_file(std::string_view(text));

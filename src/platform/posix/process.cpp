@@ -100,6 +100,9 @@ void kill_and_reap(pid_t pid, bool own_group) {
 }  // namespace
 
 Result<ProcessOutcome> run_process(const ProcessRequest& request) {
+    // The child would get the word cut short at the NUL byte: another
+    // program, or another file for it to run.
+    if (holds_nul_byte(request)) return fail(std::string(kNulByteText));
     Fd out_read, out_write, err_read, err_write;
     if (int rc = make_pipe(out_read, out_write)) return fail(errno_text(rc));
     if (int rc = make_pipe(err_read, err_write)) return fail(errno_text(rc));

@@ -5,6 +5,7 @@
 
 #include "platform/files.hpp"
 #include "platform/process.hpp"
+#include "platform/win32/find_program.hpp"
 #include "support/utf8.hpp"
 #include "terminal/windows_quoting.hpp"
 
@@ -40,41 +41,6 @@ public:
 private:
     HANDLE h_ = nullptr;
 };
-
-bool has_extension(const std::wstring& name) {
-    std::size_t dot = name.find_last_of(L'.');
-    std::size_t separator = name.find_last_of(L"\\/");
-    return dot != std::wstring::npos && (separator == std::wstring::npos || dot > separator);
-}
-
-bool is_file(const std::wstring& path) {
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-// The program's file, found through the directories of PATH only: unlike
-// CreateProcessW's own search, the current folder is never tried first.
-std::optional<std::wstring> find_program(const std::wstring& name) {
-    const std::wstring file = has_extension(name) ? name : name + L".exe";
-    if (name.find_first_of(L"\\/:") != std::wstring::npos) return file;
-    DWORD size = GetEnvironmentVariableW(L"PATH", nullptr, 0);
-    if (size == 0) return std::nullopt;
-    std::wstring path_variable(size, L'\0');
-    size = GetEnvironmentVariableW(L"PATH", path_variable.data(), size);
-    path_variable.resize(size);
-    std::size_t start = 0;
-    while (start <= path_variable.size()) {
-        std::size_t end = path_variable.find(L';', start);
-        if (end == std::wstring::npos) end = path_variable.size();
-        std::wstring folder = path_variable.substr(start, end - start);
-        start = end + 1;
-        if (folder.size() >= 2 && folder.front() == L'"' && folder.back() == L'"') folder = folder.substr(1, folder.size() - 2);
-        if (folder.empty()) continue;
-        if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
-        if (is_file(folder + file)) return folder + file;
-    }
-    return std::nullopt;
-}
 
 // One end of a pipe for the parent to read with overlapped I/O, so that a
 // single thread can read both streams and still keep a time bound. The
@@ -159,6 +125,8 @@ private:
 }  // namespace
 
 Result<ProcessOutcome> run_process(const ProcessRequest& request) {
+    // The command line would end at the NUL byte, cutting the word short.
+    if (holds_nul_byte(request)) return fail(std::string(kNulByteText));
     const ULONGLONG started = GetTickCount64();
     const bool bounded = request.time_limit.has_value();
     const ULONGLONG limit = bounded ? static_cast<ULONGLONG>(request.time_limit->count()) : 0;
