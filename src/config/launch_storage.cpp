@@ -78,6 +78,16 @@ fs::path launches_dir(const std::string& workspace, bool shared) {
     return dir / "launches";
 }
 
+// A launch file, or the folders above it, may be links that a cloned
+// repository brought along: a write is only let through when it lands inside
+// the workspace, so that saving can never overwrite a file of the user's
+// elsewhere.
+bool writes_inside_workspace(const std::string& workspace, const fs::path& file) {
+    std::error_code ec;
+    fs::path root = fs::weakly_canonical(fs::absolute(platform::path_from_utf8(workspace), ec), ec);
+    return !ec && platform::path_is_within(platform::write_destination(file), root);
+}
+
 Status ensure_launches_dir(const std::string& workspace, bool shared) {
     fs::path dir = launches_dir(workspace, shared);
     if (auto refused = platform::refuse_nul_byte(dir); !refused) return refused;
@@ -85,7 +95,8 @@ Status ensure_launches_dir(const std::string& workspace, bool shared) {
     if (!shared) {
         fs::path ignore = dir.parent_path() / ".gitignore";
         // Written only when absent; whatever an existing one holds is kept.
-        if (!platform::metadata_readable(ignore)) (void)platform::replace_file_atomically(ignore, kLocalIgnore);
+        if (!platform::metadata_readable(ignore) && writes_inside_workspace(workspace, ignore))
+            (void)platform::replace_file_atomically(ignore, kLocalIgnore);
     }
     return ok_status();
 }
@@ -116,6 +127,7 @@ Status save_launch(const std::string& workspace, const std::string& name, bool s
     if (auto ensured = ensure_launches_dir(workspace, shared); !ensured) return ensured;
     fs::path file = launch_file(workspace, name, shared);
     if (auto refused = platform::refuse_nul_byte(file); !refused) return refused;
+    if (!writes_inside_workspace(workspace, file)) return fail("Launch file links outside the workspace");
     return platform::replace_file_atomically(file, format_launch_file(config));
 }
 

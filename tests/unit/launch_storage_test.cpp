@@ -95,6 +95,37 @@ TEST(LaunchStorage, SaveCreatesFoldersAndIgnoreFileAndLoadReadsItBack) {
     EXPECT_EQ(load_launch(ws.path(), "dir", true).error(), "Is a directory");
 }
 
+TEST(LaunchStorage, SaveNeverWritesThroughALinkThatLeavesTheWorkspace) {
+    // Links that a cloned repository could carry: a launch file pointing at a
+    // file of the user's, and a launches folder pointing at another folder.
+    Workspace ws;
+    TempDir outside;
+    write_file(outside / "dotfile", "precious");
+    fs::create_directories(ws.shared());
+    fs::create_symlink(outside / "dotfile", ws.shared() / "evil.conf");
+    fs::create_symlink(outside / "new-file", ws.shared() / "dangling.conf");
+    for (const char* name : {"evil", "dangling"}) {
+        EXPECT_EQ(save_launch(ws.path(), name, true, sample()).error(), "Launch file links outside the workspace");
+    }
+    EXPECT_EQ(read_file(outside / "dotfile"), "precious");
+    EXPECT_FALSE(fs::exists(outside / "new-file"));
+
+    fs::create_directories(ws.dir / "ws" / ".vantrel" / "local");
+    fs::create_directory(outside / "app-config");
+    write_file(outside / "app-config" / "settings.conf", "precious");
+    fs::create_directory_symlink(outside / "app-config", ws.local());
+    fs::create_symlink(outside / "autostart", ws.dir / "ws" / ".vantrel" / "local" / ".gitignore");
+    EXPECT_EQ(save_launch(ws.path(), "settings", false, sample()).error(), "Launch file links outside the workspace");
+    EXPECT_EQ(read_file(outside / "app-config" / "settings.conf"), "precious");
+    EXPECT_FALSE(fs::exists(outside / "autostart"));  // nor is the ignore file written through a link
+
+    // Through a link to the workspace itself, saving works as usual.
+    TempDir elsewhere;
+    fs::create_directory_symlink(ws.dir / "ws", elsewhere / "ws-link");
+    EXPECT_TRUE(save_launch((elsewhere / "ws-link").string(), "fine", true, sample()).ok());
+    EXPECT_EQ(read_file(ws.shared() / "fine.conf"), format_launch_file(sample()));
+}
+
 TEST(LaunchStorage, SaveReplacesWholeFilesAndKeepsModeAndLinks) {
     Workspace ws;
     ASSERT_TRUE(save_launch(ws.path(), "a", true, sample()).ok());
