@@ -6,24 +6,12 @@
 #include <random>
 
 #include "platform/files.hpp"
+#include "platform/paths.hpp"
 
 namespace vantrel::platform {
 namespace {
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
-
-// Follows symbolic links to the path that will really be written; a dangling
-// link yields the path it points at.
-std::filesystem::path follow_links(std::filesystem::path path) {
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) return path;
-        std::filesystem::path next = std::filesystem::read_symlink(path, ec);
-        if (ec) return path;
-        path = next.is_absolute() ? next : path.parent_path() / next;
-    }
-    return path;
-}
 
 std::string random_suffix() {
     static thread_local std::mt19937_64 rng{std::random_device{}()};
@@ -48,7 +36,7 @@ bool write_all(int fd, std::string_view content) {
 }  // namespace
 
 Status replace_file_atomically(const std::filesystem::path& target, std::string_view content) {
-    const std::filesystem::path real = follow_links(target);
+    const std::filesystem::path real = write_destination(target);
     std::filesystem::path folder = real.parent_path();
     if (folder.empty()) folder = ".";
 

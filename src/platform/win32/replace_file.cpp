@@ -4,16 +4,13 @@
 #include <random>
 
 #include "platform/files.hpp"
+#include "platform/paths.hpp"
 
 namespace vantrel::platform {
 
 Status replace_file_atomically(const std::filesystem::path& target, std::string_view content) {
     std::error_code ec;
-    std::filesystem::path real = target;
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec))) {
-        auto resolved = std::filesystem::weakly_canonical(target, ec);
-        if (!ec) real = resolved;
-    }
+    const std::filesystem::path real = write_destination(target);
     if (std::filesystem::is_directory(real, ec)) return fail(error_text(std::make_error_code(std::errc::is_a_directory)));
     std::mt19937_64 rng{std::random_device{}()};
     std::filesystem::path temp = real.parent_path() / (L"." + real.filename().wstring() + L"." +
