@@ -14,7 +14,6 @@ namespace fs = std::filesystem;
 namespace {
 const std::string kTool = VANTREL_INVOKE_PATH;
 
-std::string request(const std::string& cmd, const Json& args = Json::object()) { return invoke_request(cmd, args); }
 
 // <root>/tools/bin/vantrel-invoke, a copy of the real tool.
 fs::path install_tool(const fs::path& root) {
@@ -40,13 +39,13 @@ TEST(LauncherInvoke, FindsTheLauncherItsVersionScriptAndProfiles) {
 
     auto lines = invoke_lines(tool.string(),
                               {
-                                  request("get_vantrel_version"),
-                                  request("get_vantrel_script_path"),
-                                  request("discover_profiles", {{"workspace", workspace.str()}}),
-                                  request("discover_profiles", {{"workspace", ""}}),
-                                  request("discover_profiles", {}),
-                                  request("run_clean", {{"scriptPath", script}, {"global", true}}),
-                                  request("run_clean", {{"scriptPath", script}, {"global", "yes"}}),
+                                  invoke_request("get_vantrel_version"),
+                                  invoke_request("get_vantrel_script_path"),
+                                  invoke_request("discover_profiles", {{"workspace", workspace.str()}}),
+                                  invoke_request("discover_profiles", {{"workspace", ""}}),
+                                  invoke_request("discover_profiles", {}),
+                                  invoke_request("run_clean", {{"scriptPath", script}, {"global", true}}),
+                                  invoke_request("run_clean", {{"scriptPath", script}, {"global", "yes"}}),
                               },
                               options);
     ASSERT_EQ(lines.size(), 7u);
@@ -71,10 +70,10 @@ TEST(LauncherInvoke, WithoutALauncherAnswersUnknownAndTheMissingScriptError) {
     options.env["HOME"] = home.str();
     auto lines = invoke_lines(tool.string(),
                               {
-                                  request("get_vantrel_version"),
-                                  request("get_vantrel_script_path"),
-                                  request("discover_profiles", {{"workspace", (root / "nowhere").string()}}),
-                                  request("run_clean", {{"scriptPath", (root / "gone.sh").string()}, {"global", false}}),
+                                  invoke_request("get_vantrel_version"),
+                                  invoke_request("get_vantrel_script_path"),
+                                  invoke_request("discover_profiles", {{"workspace", (root / "nowhere").string()}}),
+                                  invoke_request("run_clean", {{"scriptPath", (root / "gone.sh").string()}, {"global", false}}),
                               },
                               options);
     ASSERT_EQ(lines.size(), 4u);
@@ -89,11 +88,11 @@ TEST(LauncherInvoke, ReportsTheContainerEngine) {
     TempDir bin;
     ProcessOptions options;
     options.env["PATH"] = bin.str();
-    auto lines = invoke_lines(kTool, {request("check_docker_status")}, options);
+    auto lines = invoke_lines(kTool, {invoke_request("check_docker_status")}, options);
     EXPECT_EQ(lines, std::vector<std::string>{R"({"ok":{"running":false,"engine":"","version":""}})"});
 
     write_script(bin / "docker", "exit 1\n");
     write_script(bin / "podman", "[ \"$*\" = 'info --format {{.Version.Version}}' ] && echo 4.9.3\n");
-    lines = invoke_lines(kTool, {request("check_docker_status", {{"extra", 1}})}, options);
+    lines = invoke_lines(kTool, {invoke_request("check_docker_status", {{"extra", 1}})}, options);
     EXPECT_EQ(lines, std::vector<std::string>{R"({"ok":{"running":true,"engine":"podman","version":"4.9.3"}})"});
 }

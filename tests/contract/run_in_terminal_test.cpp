@@ -14,17 +14,6 @@ namespace {
 
 const std::string kTool = VANTREL_INVOKE_PATH;
 
-std::vector<std::string> split_nul(const std::string& raw) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < raw.size(); ++i)
-        if (raw[i] == '\0') {
-            out.push_back(raw.substr(start, i - start));
-            start = i + 1;
-        }
-    return out;
-}
-
 Json default_config() {
     return Json::parse(R"({"agent":"bash","agentArgs":"","yolo":false,"memory":"auto","cpus":"auto","gpu":"off",
         "embedDocker":false,"bind":"127.0.0.1","ports":[],"volumes":[],"profiles":[],"hostAgentsConfig":"ro",
@@ -54,7 +43,7 @@ struct Fixture {
     }
     std::vector<std::string> recorded() {
         for (int i = 0; i < 250 && !fs::exists(dir / "args.out"); ++i) usleep(20000);
-        return split_nul(read_file(dir / "args.out"));
+        return split_nul_terminated(read_file(dir / "args.out"));
     }
 };
 

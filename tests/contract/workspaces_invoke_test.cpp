@@ -13,7 +13,6 @@ namespace fs = std::filesystem;
 namespace {
 const std::string kTool = VANTREL_INVOKE_PATH;
 
-std::string request(const std::string& cmd, const Json& args = Json::object()) { return invoke_request(cmd, args); }
 }  // namespace
 
 TEST(WorkspacesInvoke, SavesLoadsAndDropsGoneFolders) {
@@ -29,10 +28,10 @@ TEST(WorkspacesInvoke, SavesLoadsAndDropsGoneFolders) {
                  {"lastUsed", gone}};
     auto lines = invoke_lines(kTool,
                               {
-                                  request("load_workspaces"),
-                                  request("save_workspaces", {{"data", data}}),
-                                  request("load_workspaces", {{"unused", 1}}),
-                                  request("save_workspaces", {{"data", {{"workspaces", {{{"displayName", "x"}}}}}}}),
+                                  invoke_request("load_workspaces"),
+                                  invoke_request("save_workspaces", {{"data", data}}),
+                                  invoke_request("load_workspaces", {{"unused", 1}}),
+                                  invoke_request("save_workspaces", {{"data", {{"workspaces", {{{"displayName", "x"}}}}}}}),
                               },
                               options);
     ASSERT_EQ(lines.size(), 4u);
@@ -56,7 +55,7 @@ TEST(WorkspacesInvoke, ABrokenFileFailsTheLoadWithItsPlace) {
     write_file(home / ".vantrel" / "workspaces.json", "{\n  \"workspaces\": [],\n  \"workspaces\": []\n}");
     ProcessOptions options;
     options.env["HOME"] = home.str();
-    auto lines = invoke_lines(kTool, {request("load_workspaces")}, options);
+    auto lines = invoke_lines(kTool, {invoke_request("load_workspaces")}, options);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].starts_with(R"({"error":"duplicate field `workspaces` at line 3 column )")) << lines[0];
 }

@@ -24,6 +24,10 @@ private:
 void write_file(const std::filesystem::path& path, const std::string& content);
 std::string read_file(const std::filesystem::path& path);
 
+// The NUL-terminated items of a text, as stand-in launchers record their
+// arguments.
+std::vector<std::string> split_nul_terminated(const std::string& raw);
+
 // The names in a folder, sorted.
 std::vector<std::string> names_in(const std::filesystem::path& folder);
 

@@ -29,16 +29,7 @@ fs::path make_recording_launcher(const TempDir& dir) {
 }
 
 std::vector<std::string> recorded_args(const TempDir& dir) {
-    std::string raw = read_file(dir / "args.out");
-    std::vector<std::string> args;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '\0') {
-            args.push_back(raw.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    return args;
+    return split_nul_terminated(read_file(dir / "args.out"));
 }
 
 struct FakeHost : ScriptTerminalHost {
