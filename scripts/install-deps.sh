@@ -16,15 +16,31 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 
-# Node.js 20 or later builds the page; a machine that has none gets Debian's.
-command -v node >/dev/null 2>&1 || missing+=(nodejs npm)
+# The page's build needs Node.js 20 or later. Debian 12's own nodejs is 18:
+# it is installed only for its npm, which then brings Node.js 20 from the npm
+# registry (the `node` package) into /usr/local/bin, ahead of /usr/bin.
+node_major() { node -p 'process.versions.node.split(".")[0]' 2>/dev/null || echo 0; }
+command -v node >/dev/null 2>&1 || missing+=(nodejs)
+command -v npm >/dev/null 2>&1 || missing+=(npm)
+
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if [ "$(node_major)" -lt 20 ]; then
+  echo "Node.js $(node --version 2>/dev/null || echo '(none)') is too old for the page's build: installing Node.js 20 from the npm registry"
+  "${sudo_cmd[@]}" npm install --global --prefix /usr/local --no-audit --no-fund node@20 || true
+  hash -r
+  if [ "$(node_major)" -lt 20 ]; then
+    echo "The page's build needs Node.js 20 or later, and $(command -v node || echo 'no node') is $(node --version 2>/dev/null || echo 'missing')." >&2
+    echo "Install Node.js 20 or later (for example from https://nodejs.org) so that it comes first on PATH, then run this again." >&2
+    exit 1
+  fi
 fi
 
 if [ -f web/package-lock.json ]; then

@@ -16,8 +16,14 @@ export default defineConfig({
   // Without the browser condition Vitest resolves Svelte's server build and
   // mount() fails; the application build must not get it this way.
   resolve: process.env.VITEST ? { conditions: ['browser'] } : undefined,
+  // ctest runs this beside the compilers, the browser tests and the real
+  // window: a render can take seconds on a loaded machine, so give each test
+  // room and keep the worker pool to the two processors ctest reserves.
   test: {
     environment: 'jsdom',
     include: ['src/**/*.test.ts', 'test/**/*.test.ts'],
+    testTimeout: 60_000,
+    hookTimeout: 60_000,
+    maxWorkers: 2,
   },
 });
