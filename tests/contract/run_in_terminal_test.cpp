@@ -1,10 +1,13 @@
 // run_in_terminal through vantrel-invoke, with stand-in terminal programs.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "json/json.hpp"
+#include "support/links.hpp"
+#include "support/stand_ins.hpp"
 #include "support/subprocess.hpp"
 #include "support/temp_dir.hpp"
+#include "support/text.hpp"
+#include "support/windows_command_decoders.hpp"
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -22,6 +25,11 @@ Json default_config() {
         "cacheDirs":"node_modules","initScript":"","logKeep":10})");
 }
 
+}  // namespace
+
+#ifndef _WIN32
+namespace {
+
 struct Fixture {
     TempDir dir;
     ProcessOptions options;
@@ -30,7 +38,9 @@ struct Fixture {
         fs::create_directories(dir / "bin");
         fs::create_directories(dir / "tmp");
         launcher = dir / "vantrel.sh";
-        write_file(launcher, "#!/bin/bash\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$(dirname \"$0\")/args.out\"\n");
+        // Records its arguments under a temporary name, renamed when complete.
+        write_file(launcher, "#!/bin/bash\nout=\"$(dirname \"$0\")/args.out\"\n"
+                             "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n");
         write_file(dir / "bin" / "x-terminal-emulator", "#!/bin/sh\n[ \"$1\" = -e ] && exec bash \"$2\"\n");
         fs::permissions(launcher, static_cast<fs::perms>(0755));
         fs::permissions(dir / "bin" / "x-terminal-emulator", static_cast<fs::perms>(0755));
@@ -42,7 +52,8 @@ struct Fixture {
         return lines.empty() ? "" : lines[0];
     }
     std::vector<std::string> recorded() {
-        for (int i = 0; i < 250 && !fs::exists(dir / "args.out"); ++i) usleep(20000);
+        for (int i = 0; i < 1500 && !fs::exists(dir / "args.out"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return split_nul_terminated(read_file(dir / "args.out"));
     }
 };
@@ -99,3 +110,118 @@ TEST(RunInTerminal, AnswersErrorsWithTheExactTexts) {
     EXPECT_EQ(f.run(args),
               R"({"error":"invalid args `rebuild` for command `run_in_terminal`: command run_in_terminal missing required key rebuild"})");
 }
+#endif
+
+#ifdef _WIN32
+namespace {
+
+using namespace std::chrono_literals;
+using Words = std::vector<std::string>;
+
+// The Windows terminal road, end to end: vantrel-invoke asks where.exe for
+// Windows Terminal, then starts wt.exe, or the system's own cmd.exe whose
+// start command opens powershell.exe. Stand-ins for where.exe, wt.exe and
+// powershell.exe record what they receive.
+struct WindowsRoad {
+    TempDir dir;
+    const fs::path bin = dir / "bin";
+    ProcessOptions options;
+    explicit WindowsRoad(bool windows_terminal) {
+        // Wine's own where.exe answers success for any name: the stand-in
+        // gives the other answer too.
+        install_stand_in(bin, "where", windows_terminal ? "exit 0" : "exit 1");
+        install_stand_in(bin, "wt");
+        install_stand_in(bin, "powershell");
+        options.env["PATH"] = u8string(bin) + ";C:\\windows\\system32;C:\\windows";
+    }
+    std::string run(const Json& args) {
+        auto lines = invoke_lines(kTool, {Json{{"cmd", "run_in_terminal"}, {"args", args}}.dump()}, options);
+        return lines.empty() ? "" : lines[0];
+    }
+    std::optional<StandInRecord> record(const char* name) { return stand_in_record(bin, name, 60s); }
+};
+
+// Words that cmd.exe or Windows Terminal would read for themselves, as the
+// workspace, the launch name and agent arguments.
+const std::string kWorkspace = "C:\\My Work & \"co\" | more\\";
+const std::string kLaunchName = "it's (1); a^b <x> !y!";
+const std::string kAgentArgs = "a&b \"c d\" e|f g<h i>j ^k (l) m;n !PATH! o\\p\\";
+
+Json launch_args(const std::string& script) {
+    Json config = default_config();
+    config["agent"] = "claude";
+    config["agentArgs"] = kAgentArgs;
+    return {{"scriptPath", script}, {"workspace", kWorkspace}, {"launchName", kLaunchName}, {"config", config},
+            {"rebuild", true}};
+}
+
+Words powershell_words(const std::string& script) {
+    return {"-NoExit",    "-File",  script, "--path", kWorkspace, "--launch", kLaunchName, "--rebuild",
+            "claude",     "--",     "a&b",  "c d",    "e|f",      "g<h",      "i>j",       "^k",
+            "(l)",        "m;n",    "!PATH!", "o\\p\\"};
+}
+
+}  // namespace
+
+TEST(RunInTerminal, WindowsTerminalOpensATabRunningPowerShellWithEveryWord) {
+    WindowsRoad road(true);
+    const std::string script = "C:\\Launcher Folder\\vantrel.ps1";
+    EXPECT_EQ(road.run(launch_args(script)), R"({"ok":null})");
+    auto where = road.record("where");
+    ASSERT_TRUE(where);
+    EXPECT_EQ(Words(where->argv.begin() + 1, where->argv.end()), Words{"wt.exe"});
+    auto wt = road.record("wt");
+    ASSERT_TRUE(wt);
+    // What Windows Terminal makes of its command line: the tab's title and
+    // the words of the command it runs.
+    auto decoded = decode_windows_terminal_command_line(wt->command_line);
+    ASSERT_TRUE(decoded.ok) << decoded.error << "\n" << wt->command_line;
+    EXPECT_EQ(decoded.title, "Vantrel: " + kLaunchName);
+    Words expected = {"powershell"};
+    for (const auto& word : powershell_words(script)) expected.push_back(word);
+    EXPECT_EQ(decoded.argv, expected);
+    EXPECT_FALSE(stand_in_record(road.bin, "powershell"));
+}
+
+TEST(RunInTerminal, WithoutWindowsTerminalCmdOpensPowerShellWithEveryWord) {
+    WindowsRoad road(false);
+    const std::string script = "C:\\Launcher Folder\\vantrel.ps1";
+    EXPECT_EQ(road.run(launch_args(script)), R"({"ok":null})");
+    auto powershell = road.record("powershell");
+    ASSERT_TRUE(powershell);
+    EXPECT_EQ(Words(powershell->argv.begin() + 1, powershell->argv.end()), powershell_words(script))
+        << powershell->command_line;
+    EXPECT_FALSE(stand_in_record(road.bin, "wt"));
+}
+
+TEST(RunInTerminal, PercentSignsReachPowerShellLiterallyThroughCmd) {
+    if (running_under_wine())
+        GTEST_SKIP() << "wine's cmd.exe expands %^NAME%, where Windows' cmd.exe expands percent references before "
+                        "it removes carets and so leaves it as it is; the command-line decoders prove this case";
+    WindowsRoad road(false);
+    const std::string script = "C:\\L\\vantrel.ps1";
+    Json config = default_config();
+    config["agentArgs"] = "%PATH% %PATH:a=b% 100% %~0 %";
+    EXPECT_EQ(road.run({{"scriptPath", script}, {"workspace", "%USERNAME%"}, {"launchName", "%"},
+                        {"config", config}, {"rebuild", false}}),
+              R"({"ok":null})");
+    auto powershell = road.record("powershell");
+    ASSERT_TRUE(powershell);
+    EXPECT_EQ(Words(powershell->argv.begin() + 1, powershell->argv.end()),
+              (Words{"-NoExit", "-File", script, "--path", "%USERNAME%", "--launch", "%", "--", "%PATH%", "%PATH:a=b%",
+                     "100%", "%~0", "%"}));
+}
+
+TEST(RunInTerminal, ATerminalProgramThatCannotStartAnswersTheSystemText) {
+    for (bool windows_terminal : {true, false}) {
+        WindowsRoad road(windows_terminal);
+        // Neither wt.exe nor cmd.exe can be found; where.exe still answers.
+        fs::remove(road.bin / "wt.exe");
+        road.options.env["PATH"] = u8string(road.bin);
+        EXPECT_EQ(road.run(launch_args("C:\\L\\vantrel.ps1")),
+                  "{\"error\":" + json_string_literal(program_not_found_text()) + "}")
+            << windows_terminal;
+        EXPECT_FALSE(stand_in_record(road.bin, "powershell"));
+    }
+}
+#endif

@@ -1,46 +1,48 @@
 #pragma once
-// Environment changes scoped to a test, and small executable scripts that
-// stand in for the programs the back end starts.
-#include <stdlib.h>
-
+// Programs that stand in for those the back end starts: the stand-in
+// program (every platform, see stand_in_main.cpp) and /bin/sh scripts.
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "support/environment.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vantrel::test {
 
-// Sets (or, with nullopt, unsets) a variable for the lifetime of the guard.
-class ScopedEnv {
-public:
-    ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
-        if (const char* old = ::getenv(name_.c_str())) old_ = old;
-        apply(value);
-    }
-    ~ScopedEnv() { apply(old_); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
+// The file name of a program: `name`, with ".exe" on Windows.
+std::string program_file_name(const std::string& name);
 
-private:
-    void apply(const std::optional<std::string>& value) {
-        if (value) ::setenv(name_.c_str(), value->c_str(), 1);
-        else ::unsetenv(name_.c_str());
-    }
-    std::string name_;
-    std::optional<std::string> old_;
+// Copies the stand-in program into `folder` as the program `name`, acting
+// by the instruction lines of `act`. Answers the copy's path.
+std::filesystem::path install_stand_in(const std::filesystem::path& folder, const std::string& name,
+                                       const std::string& act = "");
+
+// How a stand-in was last started.
+struct StandInRecord {
+    std::vector<std::string> argv;  // as the C runtime splits the command line
+    std::string command_line;       // Windows: the whole command line as received
+    std::string cwd;
 };
 
+// The record of the stand-in `name` in `folder`, or nullopt when it has not
+// run. With a deadline, waits up to that long for the record to appear.
+std::optional<StandInRecord> stand_in_record(const std::filesystem::path& folder, const std::string& name,
+                                             std::chrono::milliseconds deadline = std::chrono::milliseconds(0));
+
+// The arguments a stand-in got, its own name left out; empty when it has
+// not run.
+std::vector<std::string> stand_in_arguments(const std::filesystem::path& folder, const std::string& name);
+
+// What the system answers when a program cannot be found.
+std::string program_not_found_text();
+
+#ifndef _WIN32
 // A /bin/sh script with the body given, mode 0755. The script sets its own
 // PATH so that it still finds the usual tools when the test narrows PATH.
-inline void write_script(const std::filesystem::path& path, const std::string& body) {
-    write_file(path, "#!/bin/sh\nPATH=/usr/local/bin:/usr/bin:/bin\n" + body);
-    std::filesystem::permissions(path, std::filesystem::perms(0755));
-}
-
-inline std::string current_path_variable() {
-    const char* path = ::getenv("PATH");
-    return path ? path : "/usr/bin:/bin";
-}
+void write_script(const std::filesystem::path& path, const std::string& body);
+#endif
 
 }  // namespace vantrel::test

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "app/initial_workspace.hpp"
+#include "support/links.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace vantrel;
@@ -184,7 +185,7 @@ TEST(InitialWorkspaceCommands, AnswerTheStateAndCheckFolders) {
     test::TempDir dir;
     test::write_file(dir / "file.txt", "x");
     std::filesystem::create_directory(dir / "folder");
-    std::filesystem::create_directory_symlink(dir / "folder", dir / "link");
+    ASSERT_TRUE(test::make_link(dir / "folder", dir / "link"));
     struct Case {
         std::string path;
         const char* answer;

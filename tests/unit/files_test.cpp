@@ -1,7 +1,10 @@
 #include "platform/files.hpp"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "support/temp_dir.hpp"
 
@@ -9,9 +12,19 @@ using namespace vantrel;
 using namespace vantrel::test;
 namespace fs = std::filesystem;
 
-namespace {
-}  // namespace
+TEST(Files, ReplaceWritesTheWholeFileAndLeavesNoTemporaryFile) {
+    TempDir dir;
+    fs::path file = dir / "a.conf";
+    for (const char* content : {"one\n", "", "two\r\nlines\n"}) {
+        ASSERT_TRUE(platform::replace_file_atomically(file, content).ok());
+        EXPECT_EQ(read_file(file), content);
+    }
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"a.conf"}));
+}
 
+#ifndef _WIN32
+// POSIX permission bits; writing through links on Windows belongs to the
+// link code's own tests.
 TEST(Files, ReplaceKeepsModeAndLinksAndLeavesNoTemporaryFile) {
     TempDir dir;
     fs::path file = dir / "a.conf";
@@ -34,6 +47,7 @@ TEST(Files, ReplaceKeepsModeAndLinksAndLeavesNoTemporaryFile) {
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"a.conf", "link.conf", "real"}));
     EXPECT_EQ(names_in(dir / "real"), (std::vector<std::string>{"target.conf"}));
 }
+#endif
 
 TEST(Files, FailedReplaceLeavesOldContentAndNoTemporaryFile) {
     TempDir dir;

@@ -1,7 +1,6 @@
 #include "config/launch_storage.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -44,8 +43,12 @@ TEST(LaunchStorage, ListsLaunchFilesOfBothFoldersInByteOrder) {
     ws.put(false, "Z.conf");
     ws.put(true, "a.conf");
     ws.put(true, "b.conf");
-    for (const char* skipped : {"notes.CONF", "x.conf.bak", ".conf", "readme", "caf\xE9.conf", ".x.conf.1a2B.tmp"})
+    for (const char* skipped : {"notes.CONF", "x.conf.bak", ".conf", "readme", ".x.conf.1a2B.tmp"})
         ws.put(true, skipped);
+#ifndef _WIN32
+    // A name that is not Unicode; wine's file system takes no such name.
+    ws.put(true, "caf\xE9.conf");
+#endif
     ws.put(true, "build.2.conf");
     ws.put(false, "..conf");
     fs::create_directory(ws.local() / "old.conf");
@@ -95,6 +98,9 @@ TEST(LaunchStorage, SaveCreatesFoldersAndIgnoreFileAndLoadReadsItBack) {
     EXPECT_EQ(load_launch(ws.path(), "dir", true).error(), "Is a directory");
 }
 
+#ifndef _WIN32
+// Links on Windows, and POSIX permission bits, are for the link code's own
+// tests of each platform.
 TEST(LaunchStorage, SaveNeverWritesThroughALinkThatLeavesTheWorkspace) {
     // Links that a cloned repository could carry: a launch file pointing at a
     // file of the user's, and a launches folder pointing at another folder.
@@ -153,6 +159,7 @@ TEST(LaunchStorage, SaveReplacesWholeFilesAndKeepsModeAndLinks) {
     EXPECT_FALSE(save_launch((other / "ws").string(), "a", true, sample()).ok());
     EXPECT_EQ(read_file(other / "ws"), "file");
 }
+#endif
 
 TEST(LaunchStorage, SaveRefusesBadNamesAndLineBreaksBeforeTouchingAnything) {
     Workspace ws;

@@ -1,11 +1,15 @@
 #include "config/workspaces.hpp"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
+#endif
 
 #include "commands/dispatcher.hpp"
-#include "support/stand_ins.hpp"
+#include "support/home.hpp"
+#include "support/links.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace vantrel;
@@ -104,7 +108,7 @@ TEST(WorkspacesReader, ReadsTheDataArgumentByTheSameRules) {
         void spawn(std::function<void()> task) override { task(); }
     } pool;
     TempDir home;
-    ScopedEnv env("HOME", home.str());
+    ScopedHome env(home.path());
     Dispatcher dispatcher(CommandEnv{}, pool);
     auto save = [&](const std::string& args) {
         Answer answer;
@@ -172,13 +176,13 @@ TEST(WorkspacesFilePlace, UnderHomeOrTheCurrentFolder) {
     EXPECT_EQ(workspaces_file_path(std::nullopt), fs::path("./.vantrel/workspaces.json"));
     EXPECT_EQ(workspaces_file_path(fs::path("")), fs::path(".vantrel/workspaces.json"));  // an empty home is used as is
     TempDir home;
-    ScopedEnv env("HOME", home.str());
+    ScopedHome env(home.path());
     EXPECT_EQ(workspaces_file_path(), home / ".vantrel" / "workspaces.json");
 }
 
 TEST(WorkspacesCommands, LoadWithoutAFileCreatesNothing) {
     TempDir home;
-    ScopedEnv env("HOME", home.str());
+    ScopedHome env(home.path());
     auto loaded = load_workspaces();
     ASSERT_TRUE(loaded.ok());
     EXPECT_EQ(*loaded, WorkspacesFile{});
@@ -187,10 +191,10 @@ TEST(WorkspacesCommands, LoadWithoutAFileCreatesNothing) {
 
 TEST(WorkspacesCommands, SaveThenLoadDropsGoneFoldersButKeepsLastUsed) {
     TempDir home, places;
-    ScopedEnv env("HOME", home.str());
+    ScopedHome env(home.path());
     fs::create_directory(places / "kept");
     fs::create_directory(places / "also");
-    fs::create_directory_symlink(places / "kept", places / "link");
+    ASSERT_TRUE(make_link(places / "kept", places / "link"));
     write_file(places / "file", "x");
     const std::string kept = (places / "kept").string(), also = (places / "also").string();
     WorkspacesFile saved = record({{kept, "K"},
@@ -214,7 +218,7 @@ TEST(WorkspacesCommands, SaveThenLoadDropsGoneFoldersButKeepsLastUsed) {
 
 TEST(WorkspacesCommands, ReportsFileErrorsAndKeepsWhatIsStored) {
     TempDir home;
-    ScopedEnv env("HOME", home.str());
+    ScopedHome env(home.path());
     const fs::path file = home / ".vantrel" / "workspaces.json";
 
     fs::create_directories(file);  // a folder in the file's place
@@ -227,7 +231,7 @@ TEST(WorkspacesCommands, ReportsFileErrorsAndKeepsWhatIsStored) {
 
     // A file where the .vantrel folder should be.
     TempDir other;
-    ScopedEnv other_home("HOME", other.str());
+    ScopedHome other_home(other.path());
     write_file(other / ".vantrel", "precious");
     auto status = save_workspaces(record({{"/a", ""}}, ""));
     ASSERT_FALSE(status.ok());
@@ -237,7 +241,7 @@ TEST(WorkspacesCommands, ReportsFileErrorsAndKeepsWhatIsStored) {
 
 TEST(WorkspacesCommands, AnUnreadableListIsKeptBesideItBeforeItIsReplaced) {
     TempDir home;
-    ScopedEnv env("HOME", home.str());
+    ScopedHome env(home.path());
     const fs::path file = home / ".vantrel" / "workspaces.json";
     const std::string broken = "{\"workspaces\": [{\"path\": \"/a\"},]}";
     write_file(file, broken);
@@ -256,9 +260,12 @@ TEST(WorkspacesCommands, AnUnreadableListIsKeptBesideItBeforeItIsReplaced) {
     EXPECT_EQ(names_in(home / ".vantrel"), (std::vector<std::string>{"workspaces.json", "workspaces.json.bak"}));
 }
 
+#ifndef _WIN32
+// POSIX file modes and the file-size limit; writing through links on Windows
+// belongs to the file layer's own tests.
 TEST(WorkspacesCommands, SaveReplacesAtomicallyAndFollowsALink) {
     TempDir home, elsewhere;
-    ScopedEnv env("HOME", home.str());
+    ScopedHome env(home.path());
     const fs::path folder = home / ".vantrel";
     fs::create_directory(folder);
     write_file(elsewhere / "list.json", "{}");
@@ -292,3 +299,4 @@ TEST(WorkspacesCommands, SaveReplacesAtomicallyAndFollowsALink) {
     EXPECT_EQ(read_file(folder / "workspaces.json"), old_text);
     EXPECT_EQ(names_in(folder), std::vector<std::string>{"workspaces.json"});
 }
+#endif

@@ -1,0 +1,68 @@
+#include "support/stand_ins.hpp"
+
+#include <nlohmann/json.hpp>
+#include <system_error>
+#include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "support/text.hpp"
+
+namespace vantrel::test {
+
+std::string program_file_name(const std::string& name) {
+#ifdef _WIN32
+    return name + ".exe";
+#else
+    return name;
+#endif
+}
+
+std::filesystem::path install_stand_in(const std::filesystem::path& folder, const std::string& name,
+                                       const std::string& act) {
+    const std::filesystem::path program = folder / program_file_name(name);
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(u8path(VANTREL_STAND_IN_PATH), program,
+                               std::filesystem::copy_options::overwrite_existing);
+    write_file(folder / (name + ".act"), act);
+    return program;
+}
+
+std::optional<StandInRecord> stand_in_record(const std::filesystem::path& folder, const std::string& name,
+                                             std::chrono::milliseconds deadline) {
+    const std::filesystem::path file = folder / (name + ".json");
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    std::error_code ec;
+    while (!std::filesystem::exists(file, ec)) {
+        if (std::chrono::steady_clock::now() >= until) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    nlohmann::json record = nlohmann::json::parse(read_file(file));
+    return StandInRecord{record["argv"].get<std::vector<std::string>>(), record["commandLine"].get<std::string>(),
+                         record["cwd"].get<std::string>()};
+}
+
+std::vector<std::string> stand_in_arguments(const std::filesystem::path& folder, const std::string& name) {
+    auto record = stand_in_record(folder, name);
+    if (!record || record->argv.empty()) return {};
+    return std::vector<std::string>(record->argv.begin() + 1, record->argv.end());
+}
+
+std::string program_not_found_text() {
+#ifdef _WIN32
+    return std::system_category().message(ERROR_FILE_NOT_FOUND);
+#else
+    return "No such file or directory";
+#endif
+}
+
+#ifndef _WIN32
+void write_script(const std::filesystem::path& path, const std::string& body) {
+    write_file(path, "#!/bin/sh\nPATH=/usr/local/bin:/usr/bin:/bin\n" + body);
+    std::filesystem::permissions(path, std::filesystem::perms(0755));
+}
+#endif
+
+}  // namespace vantrel::test
