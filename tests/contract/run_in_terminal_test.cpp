@@ -52,8 +52,7 @@ struct Fixture {
         return lines.empty() ? "" : lines[0];
     }
     std::vector<std::string> recorded() {
-        for (int i = 0; i < 1500 && !fs::exists(dir / "args.out"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        wait_for_file(dir / "args.out", std::chrono::seconds(30));
         return split_nul_terminated(read_file(dir / "args.out"));
     }
 };

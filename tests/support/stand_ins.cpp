@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 #include <system_error>
-#include <thread>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -33,12 +32,7 @@ std::filesystem::path install_stand_in(const std::filesystem::path& folder, cons
 std::optional<StandInRecord> stand_in_record(const std::filesystem::path& folder, const std::string& name,
                                              std::chrono::milliseconds deadline) {
     const std::filesystem::path file = folder / (name + ".json");
-    const auto until = std::chrono::steady_clock::now() + deadline;
-    std::error_code ec;
-    while (!std::filesystem::exists(file, ec)) {
-        if (std::chrono::steady_clock::now() >= until) return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    if (!wait_for_file(file, deadline)) return std::nullopt;
     nlohmann::json record = nlohmann::json::parse(read_file(file));
     return StandInRecord{record["argv"].get<std::vector<std::string>>(), record["commandLine"].get<std::string>(),
                          record["cwd"].get<std::string>()};

@@ -5,6 +5,7 @@
 
 #include "macos/system_script_host.hpp"
 #include "platform/terminal_support.hpp"
+#include "support/environment.hpp"
 #include "support/subprocess.hpp"
 #include "support/temp_dir.hpp"
 
@@ -20,10 +21,12 @@ const std::vector<std::string> kHostileWords = {
     "''", "line\nfeed", "tab\tx", "caf\xC3\xA9", "*", "~", "; rm -rf /", "a|b&c>d<e", "-e", "--",
 };
 
-// A stand-in launcher that writes each argument it receives, NUL-terminated.
+// A stand-in launcher that writes each argument it receives, NUL-terminated,
+// under a temporary name renamed when complete.
 fs::path make_recording_launcher(const TempDir& dir) {
     fs::path launcher = dir / "launcher.sh";
-    write_file(launcher, "#!/bin/bash\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$(dirname \"$0\")/args.out\"\n");
+    write_file(launcher, "#!/bin/bash\nout=\"$(dirname \"$0\")/args.out\"\n"
+                         "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n");
     fs::permissions(launcher, static_cast<fs::perms>(0755));
     return launcher;
 }
@@ -143,34 +146,28 @@ TEST(TerminalScript, OpensTheScriptThroughTheSystemHost) {
     fs::create_directory(dir / "tmp");
     // Stand-ins for the terminal programs: run the script, and record what `open` got.
     write_file(dir / "bin" / "x-terminal-emulator", "#!/bin/sh\n[ \"$1\" = -e ] && exec bash \"$2\"\n");
-    write_file(dir / "bin" / "open", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/open.out\"\n");
+    write_file(dir / "bin" / "open", "#!/bin/sh\nout=\"$(dirname \"$0\")/open.out\"\n"
+                                     "printf '%s\\n' \"$@\" > \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n");
     fs::permissions(dir / "bin" / "x-terminal-emulator", static_cast<fs::perms>(0755));
     fs::permissions(dir / "bin" / "open", static_cast<fs::perms>(0755));
 
-    std::string old_path = std::getenv("PATH");
-    const char* old_tmp = std::getenv("TMPDIR");
-    std::string saved_tmp = old_tmp ? old_tmp : "";
-    setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
-    setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+    std::optional<ScopedEnv> path(std::in_place, "PATH", path_variable_with((dir / "bin").string()));
+    ScopedEnv tmp("TMPDIR", (dir / "tmp").string());
 
     std::vector<std::string> args = {"--path", "/w $HOME", "--launch", "x"};
     Status status = open_in_script_terminal(launcher.string(), "x", args, system_script_terminal_host());
     EXPECT_TRUE(status.ok()) << (status.ok() ? "" : status.error());
-    for (int i = 0; i < 200 && !fs::exists(dir / "args.out"); ++i) usleep(20000);
+    wait_for_file(dir / "args.out", std::chrono::seconds(30));
     EXPECT_EQ(recorded_args(dir), args);
 
     std::string script = (dir / "tmp" / "vantrel-x.command").string();
     status = open_in_script_terminal(launcher.string(), "x", args, system_script_terminal_host(),
                                      ScriptOpener::macos_open, (dir / "no-iterm").string());
     EXPECT_TRUE(status.ok());
-    for (int i = 0; i < 200 && !fs::exists(dir / "bin" / "open.out"); ++i) usleep(20000);
+    wait_for_file(dir / "bin" / "open.out", std::chrono::seconds(30));
     EXPECT_EQ(read_file(dir / "bin" / "open.out"), "-a\nTerminal\n" + script + "\n");
 
-    setenv("PATH", "/nonexistent", 1);
+    path.emplace("PATH", "/nonexistent");
     status = open_in_script_terminal(launcher.string(), "x", args, system_script_terminal_host());
     EXPECT_EQ(status.ok() ? "" : status.error(), "No such file or directory");
-
-    setenv("PATH", old_path.c_str(), 1);
-    if (old_tmp) setenv("TMPDIR", saved_tmp.c_str(), 1);
-    else unsetenv("TMPDIR");
 }
