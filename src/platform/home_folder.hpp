@@ -26,9 +26,10 @@ std::optional<std::filesystem::path> system_home_folder();
 std::optional<std::filesystem::path> home_folder();
 
 // Replaces the lookup for the whole process and answers the one it
-// replaced; an empty function brings the system's back. The application never sets one: it serves the tests and
-// vantrel-invoke, which must be able to keep away from the user's real
-// profile folder on Windows, where no variable moves it.
+// replaced; an empty function brings the system's back. The application
+// never sets one: it serves the tests and vantrel-invoke, which must be able
+// to keep away from the user's real profile folder on Windows, where no
+// variable moves it.
 using HomeFolderLookup = std::function<std::optional<std::filesystem::path>()>;
 HomeFolderLookup set_home_folder_lookup(HomeFolderLookup lookup);
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "json/json.hpp"
-#include "support/links.hpp"
+#include "support/file_system.hpp"
 #include "support/stand_ins.hpp"
 #include "support/subprocess.hpp"
 #include "support/temp_dir.hpp"
@@ -138,7 +138,12 @@ struct WindowsRoad {
         return lines.empty() ? "" : lines[0];
     }
     std::optional<StandInRecord> record(const char* name) { return stand_in_record(bin, name, 60s); }
+    // Runs the launch below, which must be answered null, and waits for the
+    // record of the program that should receive it.
+    std::optional<StandInRecord> launch_reaching(const char* name);
 };
+
+const std::string kScript = "C:\\Launcher Folder\\vantrel.ps1";
 
 // Words that cmd.exe or Windows Terminal would read for themselves, as the
 // workspace, the launch name and agent arguments.
@@ -146,49 +151,48 @@ const std::string kWorkspace = "C:\\My Work & \"co\" | more\\";
 const std::string kLaunchName = "it's (1); a^b <x> !y!";
 const std::string kAgentArgs = "a&b \"c d\" e|f g<h i>j ^k (l) m;n !PATH! o\\p\\";
 
-Json launch_args(const std::string& script) {
+Json launch_args() {
     Json config = default_config();
     config["agent"] = "claude";
     config["agentArgs"] = kAgentArgs;
-    return {{"scriptPath", script}, {"workspace", kWorkspace}, {"launchName", kLaunchName}, {"config", config},
+    return {{"scriptPath", kScript}, {"workspace", kWorkspace}, {"launchName", kLaunchName}, {"config", config},
             {"rebuild", true}};
 }
 
-Words powershell_words(const std::string& script) {
-    return {"-NoExit",    "-File",  script, "--path", kWorkspace, "--launch", kLaunchName, "--rebuild",
-            "claude",     "--",     "a&b",  "c d",    "e|f",      "g<h",      "i>j",       "^k",
-            "(l)",        "m;n",    "!PATH!", "o\\p\\"};
+const Words kPowerShellWords = {"-NoExit", "-File", kScript, "--path", kWorkspace, "--launch", kLaunchName,
+                                "--rebuild", "claude", "--", "a&b", "c d", "e|f", "g<h", "i>j", "^k", "(l)", "m;n",
+                                "!PATH!", "o\\p\\"};
+
+std::optional<StandInRecord> WindowsRoad::launch_reaching(const char* name) {
+    EXPECT_EQ(run(launch_args()), R"({"ok":null})");
+    return record(name);
 }
 
 }  // namespace
 
 TEST(RunInTerminal, WindowsTerminalOpensATabRunningPowerShellWithEveryWord) {
     WindowsRoad road(true);
-    const std::string script = "C:\\Launcher Folder\\vantrel.ps1";
-    EXPECT_EQ(road.run(launch_args(script)), R"({"ok":null})");
+    auto wt = road.launch_reaching("wt");
+    ASSERT_TRUE(wt);
     auto where = road.record("where");
     ASSERT_TRUE(where);
     EXPECT_EQ(Words(where->argv.begin() + 1, where->argv.end()), Words{"wt.exe"});
-    auto wt = road.record("wt");
-    ASSERT_TRUE(wt);
     // What Windows Terminal makes of its command line: the tab's title and
     // the words of the command it runs.
     auto decoded = decode_windows_terminal_command_line(wt->command_line);
     ASSERT_TRUE(decoded.ok) << decoded.error << "\n" << wt->command_line;
     EXPECT_EQ(decoded.title, "Vantrel: " + kLaunchName);
     Words expected = {"powershell"};
-    for (const auto& word : powershell_words(script)) expected.push_back(word);
+    expected.insert(expected.end(), kPowerShellWords.begin(), kPowerShellWords.end());
     EXPECT_EQ(decoded.argv, expected);
     EXPECT_FALSE(stand_in_record(road.bin, "powershell"));
 }
 
 TEST(RunInTerminal, WithoutWindowsTerminalCmdOpensPowerShellWithEveryWord) {
     WindowsRoad road(false);
-    const std::string script = "C:\\Launcher Folder\\vantrel.ps1";
-    EXPECT_EQ(road.run(launch_args(script)), R"({"ok":null})");
-    auto powershell = road.record("powershell");
+    auto powershell = road.launch_reaching("powershell");
     ASSERT_TRUE(powershell);
-    EXPECT_EQ(Words(powershell->argv.begin() + 1, powershell->argv.end()), powershell_words(script))
+    EXPECT_EQ(Words(powershell->argv.begin() + 1, powershell->argv.end()), kPowerShellWords)
         << powershell->command_line;
     EXPECT_FALSE(stand_in_record(road.bin, "wt"));
 }
@@ -217,7 +221,7 @@ TEST(RunInTerminal, ATerminalProgramThatCannotStartAnswersTheSystemText) {
         // Neither wt.exe nor cmd.exe can be found; where.exe still answers.
         fs::remove(road.bin / "wt.exe");
         road.options.env["PATH"] = u8string(road.bin);
-        EXPECT_EQ(road.run(launch_args("C:\\L\\vantrel.ps1")),
+        EXPECT_EQ(road.run(launch_args()),
                   "{\"error\":" + json_string_literal(program_not_found_text()) + "}")
             << windows_terminal;
         EXPECT_FALSE(stand_in_record(road.bin, "powershell"));

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "support/links.hpp"
+#include "support/file_system.hpp"
 #include "support/text.hpp"
 
 namespace vantrel::test {

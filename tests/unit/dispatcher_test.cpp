@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "app/initial_workspace.hpp"
-#include "support/links.hpp"
+#include "support/file_system.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace vantrel;

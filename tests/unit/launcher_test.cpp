@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/home.hpp"
-#include "support/links.hpp"
+#include "support/file_system.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace vantrel;

@@ -56,9 +56,8 @@ TEST(Process, CapturesBothStreamsExitCodeAndArgumentsFoundThroughPath) {
     ScopedEnv path("PATH", bin.str());
     // Each word arrives whole and unchanged, whatever the command line's
     // quoting rules make of spaces, quotes and backslashes.
-    const std::vector<std::string> words = {"a b",           "",      "$HOME",          "\"q\"",
-                                            "caf\xC3\xA9",   "C:\\My Work\\", "a\\\"b\\\\", "tab\tx",
-                                            "%PATH% & b|c",  "\\\\server\\share\\"};
+    const std::vector<std::string> words = {"a b", "", "$HOME", "\"q\"", "caf\xC3\xA9", "C:\\My Work\\",
+                                            "a\\\"b\\\\", "tab\tx", "%PATH% & b|c", "\\\\server\\share\\"};
     auto outcome = run_process({"tool", words, std::nullopt});
     ASSERT_TRUE(outcome.ok()) << outcome.error();
     std::string expected;

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "support/home.hpp"
-#include "support/links.hpp"
+#include "support/file_system.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace vantrel;

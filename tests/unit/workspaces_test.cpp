@@ -9,7 +9,7 @@
 
 #include "commands/dispatcher.hpp"
 #include "support/home.hpp"
-#include "support/links.hpp"
+#include "support/file_system.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace vantrel;

@@ -1,6 +1,6 @@
 #include <system_error>
 
-#include "support/links.hpp"
+#include "support/file_system.hpp"
 
 namespace vantrel::test {
 

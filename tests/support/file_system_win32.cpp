@@ -6,7 +6,7 @@
 #include <system_error>
 #include <thread>
 
-#include "support/links.hpp"
+#include "support/file_system.hpp"
 #include "support/temp_dir.hpp"
 #include "support/text.hpp"
 #include "terminal/windows_quoting.hpp"
