@@ -28,6 +28,7 @@ Json default_config() {
 }  // namespace
 
 #ifndef _WIN32
+// The terminal script of macOS and the Linux host; the Windows road follows.
 namespace {
 
 struct Fixture {

@@ -185,7 +185,8 @@ TEST(Process, TimeLimitKillsAndReapsAHungChildAndWhatItStarted) {
         EXPECT_FALSE(outcome->succeeded()) << program;
     }
 #ifndef _WIN32
-    // The child is reaped, not left behind: no zombie of ours remains.
+    // The child is reaped, not left behind: no zombie of ours remains (a
+    // POSIX matter; Windows has no zombies to reap).
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
 #endif
