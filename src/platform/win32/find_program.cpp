@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <filesystem>
+
 namespace vantrel::platform {
 namespace {
 
@@ -33,7 +35,8 @@ std::optional<std::wstring> find_program(const std::wstring& name) {
         std::wstring folder = path_variable.substr(start, end - start);
         start = end + 1;
         if (folder.size() >= 2 && folder.front() == L'"' && folder.back() == L'"') folder = folder.substr(1, folder.size() - 2);
-        if (folder.empty()) continue;
+        // An empty or relative folder would be the current one: skipped.
+        if (folder.empty() || !std::filesystem::path(folder).is_absolute()) continue;
         if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
         if (is_file(folder + file)) return folder + file;
     }
