@@ -60,9 +60,8 @@ Status open_in_script_terminal(std::string_view launcher_path, std::string_view 
     auto created = host.create_executable_script(script, terminal_script_text(script, launcher_path, launcher_args));
     if (!created) return Error{created.error()};
     bool iterm = opener == ScriptOpener::macos_open && host.exists(std::string(iterm_path));
-    // The script removes itself before anything else, so an opener that ends
-    // with a failure while the file is still there never ran it, and no
-    // terminal of its own will.
+    // The script's first act is to remove itself: an opener that ends with a
+    // failure while the file is still there never ran it, and nothing will.
     Status started = host.start_detached(script_opener_command(opener, iterm, script),
                                          [&host, file = *created] { host.remove_created_file(file); });
     if (!started) host.remove_created_file(*created);

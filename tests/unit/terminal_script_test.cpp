@@ -69,6 +69,24 @@ struct ForeseeableHost : ScriptTerminalHost {
 
 std::string error_of(const Status& status) { return status.ok() ? "" : status.error(); }
 
+// A run through the system host: a recording launcher, and TMPDIR set to a
+// folder of the test's own.
+struct SystemRun {
+    TempDir dir;
+    fs::path launcher = dir / "launcher.sh";
+    fs::path tmp = dir / "tmp";
+    ScopedEnv tmpdir{"TMPDIR", tmp.string()};
+    SystemRun() {
+        install_recording_stand_in(launcher);
+        fs::create_directory(tmp);
+    }
+    std::string open(const std::string& name, const std::vector<std::string>& args,
+                     ScriptOpener opener = host_script_opener) {
+        return error_of(open_in_script_terminal(launcher.string(), name, args, system_script_terminal_host(), opener,
+                                                (dir / "no-iterm").string()));
+    }
+};
+
 }  // namespace
 
 TEST(TerminalScript, QuotesEveryWordForBash) {
@@ -253,43 +271,33 @@ TEST(TerminalScript, RemovesOnlyTheVeryFileItCreated) {
 }
 
 TEST(TerminalScript, AHostileLaunchNameRunsNothingEvenWhenTheTerminalUsesAShell) {
-    TempDir dir;
-    fs::path launcher = dir / "launcher.sh";
-    install_recording_stand_in(launcher);
-    install_script_terminal(dir / "bin" / "x-terminal-emulator");
-    fs::create_directory(dir / "tmp");
-    ScopedEnv path("PATH", (dir / "bin").string() + ":" + current_path_variable());
-    ScopedEnv tmp("TMPDIR", (dir / "tmp").string());
+    SystemRun run;
+    install_script_terminal(run.dir / "bin" / "x-terminal-emulator");
+    ScopedEnv path("PATH", (run.dir / "bin").string() + ":" + current_path_variable());
     // The terminal's shell runs in the program's current folder.
-    ScopedCurrentFolder here(dir.path());
+    ScopedCurrentFolder here(run.dir.path());
 
     const std::string name = "a$(touch pwned)`touch pwned2`";
     std::vector<std::string> args = {"--path", "/w $HOME", "--launch", name};
-    ASSERT_EQ(error_of(open_in_script_terminal(launcher.string(), name, args, system_script_terminal_host())), "");
-    EXPECT_EQ(recorded_arguments(launcher), args);
-    EXPECT_FALSE(fs::exists(dir / "pwned"));
-    EXPECT_FALSE(fs::exists(dir / "pwned2"));
+    ASSERT_EQ(run.open(name, args), "");
+    EXPECT_EQ(recorded_arguments(run.launcher), args);
+    EXPECT_FALSE(fs::exists(run.dir / "pwned"));
+    EXPECT_FALSE(fs::exists(run.dir / "pwned2"));
     // The script removed itself before the launcher ran.
-    EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+    EXPECT_TRUE(fs::is_empty(run.tmp));
 }
 
 TEST(TerminalScript, OpensAFreshScriptThroughTheSystemHostEveryRun) {
-    TempDir dir;
-    fs::path launcher = dir / "launcher.sh";
-    install_recording_stand_in(launcher);
-    install_recording_stand_in(dir / "bin" / "open");
-    fs::create_directory(dir / "tmp");
-    ScopedEnv path("PATH", (dir / "bin").string() + ":" + current_path_variable());
-    ScopedEnv tmp("TMPDIR", (dir / "tmp").string());
+    SystemRun run;
+    install_recording_stand_in(run.dir / "bin" / "open");
+    ScopedEnv path("PATH", (run.dir / "bin").string() + ":" + current_path_variable());
 
     // `open` hands the script on and ends at once; its record is each run's.
     std::vector<std::string> scripts;
-    for (int run = 0; run < 2; ++run) {
-        fs::remove(dir / "bin" / "open.out");
-        ASSERT_EQ(error_of(open_in_script_terminal(launcher.string(), "it's", {}, system_script_terminal_host(),
-                                                   ScriptOpener::macos_open, (dir / "no-iterm").string())),
-                  "");
-        auto opened = recorded_arguments(dir / "bin" / "open");
+    for (int round = 0; round < 2; ++round) {
+        fs::remove(run.dir / "bin" / "open.out");
+        ASSERT_EQ(run.open("it's", {}, ScriptOpener::macos_open), "");
+        auto opened = recorded_arguments(run.dir / "bin" / "open");
         ASSERT_TRUE(opened);
         ASSERT_EQ(opened->size(), 3u);
         EXPECT_EQ((*opened)[0], "-a");
@@ -298,66 +306,57 @@ TEST(TerminalScript, OpensAFreshScriptThroughTheSystemHostEveryRun) {
     }
     ASSERT_NE(scripts[0], scripts[1]);
     for (const std::string& script : scripts) {
-        EXPECT_EQ(fs::path(script).parent_path(), dir / "tmp");
+        EXPECT_EQ(fs::path(script).parent_path(), run.tmp);
         EXPECT_TRUE(fs::path(script).filename().string().starts_with("vantrel-it_s-")) << script;
         EXPECT_TRUE(fs::exists(script)) << script;
     }
 }
 
 TEST(TerminalScript, RemovesTheScriptWhenTheTerminalNeverRunsIt) {
-    TempDir dir;
-    fs::path launcher = dir / "launcher.sh";
-    install_recording_stand_in(launcher);
-    fs::create_directory(dir / "tmp");
-    ScopedEnv tmp("TMPDIR", (dir / "tmp").string());
+    SystemRun run;
     std::vector<std::string> args = {"--path", "/w", "--launch", "x"};
-
     // No terminal program at all: the start error, and no script left.
     {
-        ScopedEnv path("PATH", (dir / "nothing-here").string());
-        EXPECT_EQ(error_of(open_in_script_terminal(launcher.string(), "x", args, system_script_terminal_host())),
-                  "No such file or directory");
-        EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+        ScopedEnv path("PATH", (run.dir / "nothing-here").string());
+        EXPECT_EQ(run.open("x", args), "No such file or directory");
+        EXPECT_TRUE(fs::is_empty(run.tmp));
     }
     // A terminal that fails at once (no display, say) without running it.
-    write_script(dir / "failing" / "x-terminal-emulator", "exit 1\n");
+    write_script(run.dir / "failing" / "x-terminal-emulator", "exit 1\n");
     {
-        ScopedEnv path("PATH", (dir / "failing").string());
-        EXPECT_EQ(error_of(open_in_script_terminal(launcher.string(), "x", args, system_script_terminal_host())), "");
-        EXPECT_TRUE(wait_until([&] { return fs::is_empty(dir / "tmp"); }));
+        ScopedEnv path("PATH", (run.dir / "failing").string());
+        EXPECT_EQ(run.open("x", args), "");
+        EXPECT_TRUE(wait_until([&] { return fs::is_empty(run.tmp); }));
     }
     // A terminal that runs the script and then fails with the launcher: the
     // script is gone by itself, and nothing else is touched.
-    write_script(dir / "runs-then-fails" / "x-terminal-emulator", "sh -c \"$2\"\nexit 1\n");
+    write_script(run.dir / "runs-then-fails" / "x-terminal-emulator", "sh -c \"$2\"\nexit 1\n");
     {
-        ScopedEnv path("PATH", (dir / "runs-then-fails").string());
-        EXPECT_EQ(error_of(open_in_script_terminal(launcher.string(), "x", args, system_script_terminal_host())), "");
-        EXPECT_EQ(recorded_arguments(launcher), args);
-        EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+        ScopedEnv path("PATH", (run.dir / "runs-then-fails").string());
+        EXPECT_EQ(run.open("x", args), "");
+        EXPECT_EQ(recorded_arguments(run.launcher), args);
+        EXPECT_TRUE(fs::is_empty(run.tmp));
     }
 }
 
 TEST(TerminalScript, NeverStartsATerminalFromTheCurrentFolder) {
-    TempDir dir;
-    fs::path launcher = dir / "launcher.sh";
-    install_recording_stand_in(launcher);
-    install_script_terminal(dir / "bin" / "x-terminal-emulator");
+    SystemRun run;
+    install_script_terminal(run.dir / "bin" / "x-terminal-emulator");
     // Planted where an empty or relative PATH element would find them.
-    install_recording_stand_in(dir / "repo" / "x-terminal-emulator");
-    install_recording_stand_in(dir / "repo" / "rel" / "x-terminal-emulator");
-    fs::create_directory(dir / "tmp");
-    ScopedEnv tmp("TMPDIR", (dir / "tmp").string());
-    ScopedCurrentFolder here(dir / "repo");
+    install_recording_stand_in(run.dir / "repo" / "x-terminal-emulator");
+    install_recording_stand_in(run.dir / "repo" / "rel" / "x-terminal-emulator");
+    ScopedCurrentFolder here(run.dir / "repo");
     std::vector<std::string> args = {"--path", "/w", "--launch", "x"};
 
-    for (const std::string& path_variable : {":" + (dir / "bin").string(), "rel:.:" + (dir / "bin").string()}) {
-        fs::remove(launcher.string() + ".out");
+    const std::string bin = (run.dir / "bin").string();
+    for (const std::string& path_variable : {":" + bin, "rel:.:" + bin}) {
+        fs::remove(run.launcher.string() + ".out");
         ScopedEnv path("PATH", path_variable);
-        ASSERT_EQ(error_of(open_in_script_terminal(launcher.string(), "x", args, system_script_terminal_host())), "");
-        EXPECT_EQ(recorded_arguments(launcher), args) << path_variable;
+        ASSERT_EQ(run.open("x", args), "");
+        EXPECT_EQ(recorded_arguments(run.launcher), args) << path_variable;
     }
-    EXPECT_FALSE(fs::exists(dir / "repo" / "x-terminal-emulator.out"));
-    EXPECT_FALSE(fs::exists(dir / "repo" / "rel" / "x-terminal-emulator.out"));
+    EXPECT_FALSE(fs::exists(run.dir / "repo" / "x-terminal-emulator.out"));
+    EXPECT_FALSE(fs::exists(run.dir / "repo" / "rel" / "x-terminal-emulator.out"));
 }
 
 TEST(TerminalScript, APlantedLinkAtTheScriptPathIsNeverWrittenThrough) {
