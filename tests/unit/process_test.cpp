@@ -167,3 +167,36 @@ TEST(Process, ChildGetsOnlyItsThreeStandardStreams) {
     ::close(stray[0]);
     ::close(stray[1]);
 }
+
+TEST(Process, NeverStartsAProgramFromTheCurrentFolder) {
+    // The program runs inside an opened repository that holds a `docker`,
+    // and PATH has an empty and a relative element before the real folder.
+    TempDir repo, bin;
+    write_script(repo / "docker", "touch \"$0.ran\"\necho planted\n");
+    write_script(repo / "rel" / "docker", "touch \"$0.ran\"\necho planted\n");
+    write_script(bin / "docker", "echo real\n");
+    ScopedCurrentFolder here(repo.path());
+    struct Case {
+        std::string path_variable;
+        const char* output;  // nullptr: not found
+    };
+    for (const Case& c : std::vector<Case>{
+             {":" + bin.str(), "real\n"},
+             {"rel:.:" + bin.str(), "real\n"},
+             {bin.str() + "/::", "real\n"},
+             {"", nullptr},
+             {":rel:.", nullptr},
+         }) {
+        ScopedEnv path("PATH", c.path_variable);
+        auto outcome = run_process({"docker", {"info"}, std::nullopt});
+        if (c.output == nullptr) {
+            ASSERT_FALSE(outcome.ok()) << c.path_variable;
+            EXPECT_EQ(outcome.error(), "No such file or directory") << c.path_variable;
+        } else {
+            ASSERT_TRUE(outcome.ok()) << c.path_variable << ": " << outcome.error();
+            EXPECT_EQ(outcome->output, c.output) << c.path_variable;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(repo / "docker.ran"));
+    EXPECT_FALSE(std::filesystem::exists(repo / "rel" / "docker.ran"));
+}
