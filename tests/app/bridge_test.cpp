@@ -142,7 +142,9 @@ TEST(Bridge, AnswersReachThePageAsJsonText) {
 TEST(Bridge, AMessageThatIsNotJsonOrNestsTooDeeplyGetsOneClearAnswer) {
     Road road;
     const std::string prefix = R"({"cmd":"validate_workspace_path","args":{"path":"/","x":)";
-    auto with_lists = [&](std::size_t depth) { return prefix + std::string(depth, '[') + std::string(depth, ']') + "}}"; };
+    auto with_lists = [&](std::size_t depth) {
+        return prefix + std::string(depth, '[') + std::string(depth, ']') + "}}";
+    };
     // Two levels are the message and its arguments.
     EXPECT_EQ(road.send(with_lists(kMaxJsonDepth - 2)), std::vector<Answer>{Answer::success("true")});
     EXPECT_EQ(road.send(with_lists(100'000)),

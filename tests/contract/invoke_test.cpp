@@ -61,7 +61,9 @@ TEST(InvokeTool, ALineNestedTooDeeplyGetsAnErrorLineAndTheToolGoesOn) {
     ProcessOptions options;
     options.cwd = work.str();
     const std::string prefix = R"({"cmd":"validate_workspace_path","args":{"path":"dir","x":)";
-    auto with_lists = [&](std::size_t depth) { return prefix + std::string(depth, '[') + std::string(depth, ']') + "}}"; };
+    auto with_lists = [&](std::size_t depth) {
+        return prefix + std::string(depth, '[') + std::string(depth, ']') + "}}";
+    };
     const std::string refused = R"({"error":"request line is not JSON: too deeply nested: more than 256 levels of )"
                                 R"(arrays and objects at line 1 column )" + std::to_string(prefix.size() + 255) + "\"}";
     auto lines = invoke_lines(kTool,

@@ -55,7 +55,8 @@ TEST(JsonText, NamesThePlaceOfAValueForReaders) {
 }
 
 TEST(JsonText, RecordsTheFirstRepeatedKeyOfEachObjectForItsReader) {
-    auto doc = parse_json_text("[{\"a\": 1, \"a\": 2, \"a\": 3},\n {\"b\": {\"c\": 0, \"c\": 1}}]", DuplicateKeys::record);
+    auto doc =
+        parse_json_text("[{\"a\": 1, \"a\": 2, \"a\": 3},\n {\"b\": {\"c\": 0, \"c\": 1}}]", DuplicateKeys::record);
     ASSERT_TRUE(doc.ok()) << doc.error();
     JsonCursor root(doc->root, &*doc);
     const Json& first = doc->root[0];
