@@ -52,8 +52,8 @@ struct JsonDocument {
         std::size_t offset;
     };
     std::unordered_map<const Json::object_t*, RepeatedKey> repeated_key;
-    // Values that a repeated key replaced. They are kept so that no later
-    // value takes their place in memory and so their places and notes.
+    // Values that a repeated key replaced, kept alive so that no later value
+    // is allocated at their address and inherits their places or notes.
     std::vector<Json> replaced;
 };
 
