@@ -26,7 +26,7 @@
 #include "app/initial_workspace.hpp"
 #include "commands/arguments.hpp"
 #include "commands/dispatcher.hpp"
-#include "json/json.hpp"
+#include "json/json_text.hpp"
 #include "manifest/context.hpp"
 #include "shell/app_origin.hpp"
 #include "shell/bridge.hpp"
@@ -178,11 +178,12 @@ void serve_asset(const AssetTable& assets, const httplib::Request& request, http
 
 // Queued answers: {"pickers": [...], "confirms": [true, false, ...]}.
 std::string queue_answers(StandIn& state, const std::string& body) {
-    Json request = Json::parse(body, nullptr, false);
-    if (!request.is_object()) return "the answers are not a JSON object";
+    auto parsed = parse_json_value(body);
+    if (!parsed || !parsed->is_object()) return "the answers are not a JSON object";
+    Json& request = *parsed;
     std::lock_guard guard(state.lock);
     if (auto pickers = request.find("pickers"); pickers != request.end() && pickers->is_array())
-        for (const Json& answer : *pickers) state.picker_answers.push_back(answer);
+        for (Json& answer : *pickers) state.picker_answers.push_back(std::move(answer));
     if (auto confirms = request.find("confirms"); confirms != request.end() && confirms->is_array())
         for (const Json& answer : *confirms) state.confirm_answers.push_back(answer.is_boolean() && answer.get<bool>());
     return {};

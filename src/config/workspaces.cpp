@@ -37,7 +37,7 @@ Result<WorkspaceEntry> read_entry(const JsonCursor& at) {
                                  : member.key() == "displayName" ? &entry.display_name
                                                                  : nullptr;
             if (field == nullptr) continue;  // unknown keys are skipped with their values
-            auto text = read_string(at.member(member.key(), member.value()));
+            auto text = read_string(at.child(member.value()));
             if (!text) return Error{text.error()};
             *field = std::move(*text);
             has_path = has_path || field == &entry.path;
@@ -48,11 +48,11 @@ Result<WorkspaceEntry> read_entry(const JsonCursor& at) {
     if (value.is_array()) {
         if (value.empty()) return at.error("invalid length 0, expected " + std::string(kWorkspaceEntry) + " with 2 elements");
         if (value.size() > 2) return too_long(at);
-        auto path = read_string(at.element(0, value[0]));
+        auto path = read_string(at.child(value[0]));
         if (!path) return Error{path.error()};
         entry.path = std::move(*path);
         if (value.size() == 2) {
-            auto name = read_string(at.element(1, value[1]));
+            auto name = read_string(at.child(value[1]));
             if (!name) return Error{name.error()};
             entry.display_name = std::move(*name);
         }
@@ -67,7 +67,7 @@ Result<WorkspacesFile> read_file(const JsonCursor& at) {
     if (value.is_object()) {
         if (auto repeated = at.duplicate_key()) return *repeated;
         for (auto member = value.begin(); member != value.end(); ++member) {
-            JsonCursor field = at.member(member.key(), member.value());
+            JsonCursor field = at.child(member.value());
             if (member.key() == "workspaces") {
                 auto entries = read_workspace_entries(field);
                 if (!entries) return Error{entries.error()};
@@ -83,12 +83,12 @@ Result<WorkspacesFile> read_file(const JsonCursor& at) {
     if (value.is_array()) {
         if (value.size() > 2) return too_long(at);
         if (value.size() >= 1) {
-            auto entries = read_workspace_entries(at.element(0, value[0]));
+            auto entries = read_workspace_entries(at.child(value[0]));
             if (!entries) return Error{entries.error()};
             file.workspaces = std::move(*entries);
         }
         if (value.size() == 2) {
-            auto last = read_string(at.element(1, value[1]));
+            auto last = read_string(at.child(value[1]));
             if (!last) return Error{last.error()};
             file.last_used = std::move(*last);
         }
@@ -142,7 +142,7 @@ Result<std::vector<WorkspaceEntry>> read_workspace_entries(const JsonCursor& wor
     std::vector<WorkspaceEntry> entries;
     entries.reserve(value.size());
     for (std::size_t i = 0; i < value.size(); ++i) {
-        auto entry = read_entry(workspaces.element(i, value[i]));
+        auto entry = read_entry(workspaces.child(value[i]));
         if (!entry) return Error{entry.error()};
         entries.push_back(std::move(*entry));
     }

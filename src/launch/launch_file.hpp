@@ -14,7 +14,8 @@ namespace vantrel {
 std::string format_launch_file(const LaunchConfig& config);
 
 // Starts from the defaults and applies each usable line; never fails. Text
-// that is not valid UTF-8 is read with U+FFFD in place of the bad bytes.
+// that is not valid UTF-8 is read with U+FFFD in place of the bad bytes;
+// one leading byte-order mark is skipped.
 LaunchConfig parse_launch_file(std::string_view text);
 
 }  // namespace vantrel

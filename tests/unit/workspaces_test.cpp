@@ -87,7 +87,9 @@ TEST(WorkspacesReader, RefusesRepeatedKeysBomTrailingTextAndBlankText) {
     // The value of an unknown key is skipped whatever it holds, repeated
     // keys of its own included.
     for (const char* text : {"{\"x\":{\"k\":1,\"k\":2},\"lastUsed\":\"/l\"}",
-                             "{\"lastUsed\":\"/l\",\"workspaces\":[{\"path\":\"/l\",\"x\":[{\"k\":1,\"k\":[]}]}]}"}) {
+                             "{\"lastUsed\":\"/l\",\"workspaces\":[{\"path\":\"/l\",\"x\":[{\"k\":1,\"k\":[]}]}]}",
+                             // A replaced value's repeated key is not taken for a later entry's.
+                             "{\"x\":{\"y\":{\"k\":1,\"k\":2},\"y\":0},\"lastUsed\":\"/l\",\"workspaces\":[{\"path\":\"/l\"}]}"}) {
         auto result = read_workspaces_file(std::string_view(text));
         ASSERT_TRUE(result.ok()) << text << " -> " << result.error();
         EXPECT_EQ(result->last_used, "/l");
