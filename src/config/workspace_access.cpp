@@ -26,12 +26,16 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 }  // namespace
 
 bool inside_workspace(const fs::path& folder, const fs::path& root) {
-    if (!platform::path_is_within(folder, root)) return false;
+    auto below = folder.begin();
+    for (const fs::path& part : root) {
+        if (part.empty()) continue;  // a trailing separator
+        if (below == folder.end() || *below != part) return false;
+        ++below;
+    }
     // Git's own folders (the workspace's, and those of repositories cloned
     // inside it) hold hooks and settings that git runs and obeys. Case-blind:
     // on the file systems of Windows and macOS ".GIT" is ".git".
-    const fs::path below = folder.lexically_relative(root);
-    return std::none_of(below.begin(), below.end(), [](const fs::path& part) {
+    return std::none_of(below, folder.end(), [](const fs::path& part) {
         return equal_ignoring_ascii_case(platform::path_to_utf8_lossy(part), ".git");
     });
 }

@@ -30,4 +30,6 @@ TEST(WorkspaceAccess, KnowsWhichFoldersLieInsideTheWorkspace) {
     }
     EXPECT_TRUE(inside_workspace("/ws", "/"));
     EXPECT_FALSE(inside_workspace("/.git", "/"));
+    EXPECT_TRUE(inside_workspace("/home/ann/ws/x", "/home/ann/ws/"));
+    EXPECT_FALSE(inside_workspace("/home/ann/ws/.git", "/home/ann/ws/"));
 }
