@@ -65,7 +65,8 @@ Result<std::optional<OpenFolder>> open_launches_dir(const OpenWorkspace& workspa
         // Written only when absent; whatever an existing one holds is kept,
         // and a failure (a link that leads out included) is ignored.
         auto ignore = workspace.locate(*holder, ".gitignore");
-        if (ignore && ignore->kind == EntryKind::absent) (void)ignore->folder.replace_file(ignore->name, kLocalIgnore);
+        if (ignore && ignore->kind == EntryKind::absent && ignore->folder.replace_file(ignore->name, kLocalIgnore))
+            ignore->folder.remove_leftovers(kLeftoverAge);
     }
     return launches;
 }
@@ -163,6 +164,8 @@ Result<LaunchConfig> load_launch(const std::string& workspace, const std::string
     if (!file) return Error{file.error()};
     if (!*file) return default_launch_config();
     if ((*file)->kind == EntryKind::folder) return is_a_directory();
+    // A device is not even opened: opening some has effects of its own.
+    if ((*file)->kind == EntryKind::other) return fail(std::string(kLaunchFileLimit.not_regular));
     auto text = platform::as_utf8_text((*file)->folder.read_file((*file)->name, kLaunchFileLimit));
     if (!text) return Error{text.error()};
     return parse_launch_file(*text);
