@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/files.hpp"
+#include "platform/folder_entries.hpp"
+#include "platform/open_folder.hpp"
 #include "platform/home_folder.hpp"
 #include "platform/paths.hpp"
 #include "support/utf8.hpp"
@@ -111,14 +113,21 @@ OrderedJson to_json(const WorkspacesFile& file) {
     return root;
 }
 
-// A list that no longer reads (edited by hand, damaged) loads as an empty
-// one in the page, whose next save would replace it for good: its bytes are
-// kept beside it as "workspaces.json.bak" first.
+// The list is small: a larger file, a pipe or a device is refused before
+// anything is read from it.
+constexpr platform::ReadLimit kListLimit{1 << 20, "Workspace list is too large",
+                                         "Workspace list is not a regular file"};
+
+// What the list holds must survive a save. A list that no longer reads
+// (edited by hand, damaged) loads as an empty one in the page, whose next
+// save would replace it for good: its bytes are kept beside it as
+// "workspaces.json.bak" first. One that cannot be read at all (too large,
+// not a regular file, a read error) is not replaced: the save fails with the
+// error that loading gives.
 Status keep_unreadable_list(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return ok_status();
-    auto bytes = platform::read_file_bytes(path);
-    if (!bytes) return ok_status();
+    if (!platform::metadata_readable(path)) return ok_status();
+    auto bytes = platform::read_small_file(path, kListLimit);
+    if (!bytes) return Error{bytes.error()};
     if (is_valid_utf8(*bytes) && read_workspaces_file(*bytes).ok()) return ok_status();
     std::filesystem::path backup = path;
     backup += ".bak";
@@ -174,10 +183,8 @@ WorkspacesFile drop_missing_folders(WorkspacesFile file) {
 
 Result<WorkspacesFile> load_workspaces() {
     const std::filesystem::path path = workspaces_file_path();
-    std::error_code ec;
-    auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status)) return WorkspacesFile{};
-    auto text = platform::read_text_file(path);
+    if (!platform::metadata_readable(path)) return WorkspacesFile{};
+    auto text = platform::as_utf8_text(platform::read_small_file(path, kListLimit));
     if (!text) return Error{text.error()};
     auto file = read_workspaces_file(*text);
     if (!file) return file;

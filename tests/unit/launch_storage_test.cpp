@@ -4,13 +4,24 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
 
 #include "launch/launch_file.hpp"
+#include "platform/open_folder.hpp"
+#include "support/pipe_guard.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace vantrel;
 using namespace vantrel::test;
 namespace fs = std::filesystem;
+
+namespace vantrel {
+void PrintTo(const LaunchEntry& entry, std::ostream* out) {
+    *out << "{" << entry.name << (entry.shared ? ", shared}" : ", local}");
+}
+}  // namespace vantrel
 
 namespace {
 
@@ -25,6 +36,14 @@ struct Workspace {
         write_file(folder(is_shared) / file, text);
     }
 };
+
+const std::string kRefused = "Launch file links outside the workspace";
+
+// The answer of a command as one text: "ok" or its error.
+template <class R>
+std::string outcome(const R& result) {
+    return result.ok() ? "ok" : result.error();
+}
 
 LaunchConfig sample() {
     LaunchConfig c;
@@ -48,11 +67,9 @@ TEST(LaunchStorage, ListsLaunchFilesOfBothFoldersInByteOrder) {
         ws.put(true, skipped);
     ws.put(true, "build.2.conf");
     ws.put(false, "..conf");
-    fs::create_directory(ws.local() / "old.conf");
-    EXPECT_EQ(
-        list_launches(ws.path()),
-        (std::vector<LaunchEntry>{
-            {".", false}, {"Z", false}, {"a", true}, {"b", false}, {"b", true}, {"build.2", true}, {"old", false}}));
+    fs::create_directory(ws.local() / "old.conf");  // a folder is no launch
+    EXPECT_EQ(list_launches(ws.path()), (std::vector<LaunchEntry>{
+                                            {".", false}, {"Z", false}, {"a", true}, {"b", false}, {"b", true}, {"build.2", true}}));
     EXPECT_EQ(load_launch(ws.path(), ".", false).error(), "Invalid launch name");
     EXPECT_EQ(answer_json(list_launches(ws.path())).substr(0, 38), R"([{"name":".","shared":false},{"name":")");
 
@@ -278,4 +295,182 @@ TEST(LaunchStorage, NulBytesNeverReachOtherFiles) {
               "file name contained an unexpected NUL byte");
     EXPECT_EQ(read_file(ws.shared() / "notes"), "not a launch\n");
     EXPECT_EQ(names_in(ws.shared()), (std::vector<std::string>{"notes"}));
+}
+
+TEST(LaunchStorage, NoCommandActsThroughALinkThatLeadsOutOfTheWorkspace) {
+    // A repository can ship its local launch folder as a link to a folder of
+    // the user's, or a launch file as a link to a file of the user's.
+    TempDir home;
+    const fs::path config = home / "environment.d";
+    fs::create_directory(config);
+    write_file(config / "user.conf", "precious");
+
+    Workspace folder_link;
+    folder_link.put(true, "evil.conf", "agent bash\n");
+    fs::create_directories(folder_link.dir / "ws" / ".vantrel" / "local");
+    fs::create_directory_symlink(config, folder_link.local());
+
+    Workspace file_link;
+    fs::create_directories(file_link.local());
+    fs::create_directories(file_link.shared());
+    fs::create_symlink(config / "user.conf", file_link.shared() / "linked.conf");
+
+    const std::string a = folder_link.path(), b = file_link.path();
+    struct Case {
+        const char* what;
+        std::function<std::string()> run;
+    };
+    const Case cases[] = {
+        {"move into a linked folder", [&] { return outcome(move_launch(a, "evil", true, false)); }},
+        {"move out of a linked folder", [&] { return outcome(move_launch(a, "user", false, true)); }},
+        {"rename in a linked folder", [&] { return outcome(rename_launch(a, "user", "other", false)); }},
+        {"delete in a linked folder", [&] { return outcome(delete_launch(a, "user", false)); }},
+        {"save into a linked folder", [&] { return outcome(save_launch(a, "new", false, sample())); }},
+        {"load from a linked folder", [&] { return outcome(load_launch(a, "user", false)); }},
+        {"move a linked file", [&] { return outcome(move_launch(b, "linked", true, false)); }},
+        {"rename a linked file", [&] { return outcome(rename_launch(b, "linked", "other", true)); }},
+        {"rename onto a linked file", [&] { return outcome(rename_launch(b, "none", "linked", true)); }},
+        {"delete a linked file", [&] { return outcome(delete_launch(b, "linked", true)); }},
+        {"save a linked file", [&] { return outcome(save_launch(b, "linked", true, sample())); }},
+        {"load a linked file", [&] { return outcome(load_launch(b, "linked", true)); }},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.run(), kRefused) << c.what;
+
+    EXPECT_EQ(names_in(config), std::vector<std::string>{"user.conf"});
+    EXPECT_EQ(read_file(config / "user.conf"), "precious");
+    EXPECT_EQ(names_in(folder_link.shared()), std::vector<std::string>{"evil.conf"});
+    EXPECT_EQ(list_launches(a), (std::vector<LaunchEntry>{{"evil", true}}));
+    EXPECT_TRUE(fs::is_symlink(file_link.shared() / "linked.conf"));
+    EXPECT_TRUE(list_launches(b).empty());
+}
+
+TEST(LaunchStorage, NoFolderIsMadeOutsideTheWorkspaceOnTheWayToARefusal) {
+    struct Case {
+        const char* linked;  // the folder that is a link to a folder outside
+        const char* target;  // below that folder; absent when not empty
+    };
+    for (const Case& c : std::vector<Case>{{".vantrel", ""},
+                                           {".vantrel/local", ""},
+                                           {".vantrel/local/launches", ""},
+                                           {".vantrel/local/launches", "missing"}}) {
+        Workspace ws;
+        TempDir outside;
+        const fs::path link = ws.dir / "ws" / c.linked;
+        fs::create_directories(link.parent_path());
+        fs::create_directory_symlink(outside / c.target, link);
+        EXPECT_EQ(outcome(save_launch(ws.path(), "a", false, sample())), kRefused) << c.linked;
+        EXPECT_EQ(outcome(move_launch(ws.path(), "a", true, false)), kRefused) << c.linked;
+        EXPECT_TRUE(fs::is_empty(outside.path())) << c.linked << "/" << c.target;
+    }
+}
+
+TEST(LaunchStorage, LinksIntoGitFoldersAreRefusedLikeLinksOutside) {
+    Workspace ws;
+    const fs::path git = ws.dir / "ws" / ".git";
+    fs::create_directories(git / "hooks");
+    write_file(git / "config", "[core]\n");
+    write_file(git / "hooks" / "pre-commit", "#!/bin/sh\n");
+    fs::permissions(git / "hooks" / "pre-commit", fs::perms(0755));
+    fs::create_directories(ws.local());
+    fs::create_directories(ws.shared());
+    fs::create_directories(ws.dir / "ws" / ".github");
+    fs::create_symlink("../../../.git/config", ws.local() / "x.conf");
+    fs::create_symlink("../../.git/hooks/pre-commit", ws.shared() / "hook.conf");
+    fs::create_symlink("../../.git/hooks/post-merge", ws.shared() / "new-hook.conf");
+    fs::create_symlink("../../.github/ci.conf", ws.shared() / "ci.conf");
+
+    EXPECT_EQ(outcome(save_launch(ws.path(), "x", false, sample())), kRefused);
+    EXPECT_EQ(outcome(save_launch(ws.path(), "hook", true, sample())), kRefused);
+    EXPECT_EQ(outcome(save_launch(ws.path(), "new-hook", true, sample())), kRefused);
+    EXPECT_EQ(outcome(load_launch(ws.path(), "x", false)), kRefused);
+    EXPECT_EQ(read_file(git / "config"), "[core]\n");
+    EXPECT_EQ(read_file(git / "hooks" / "pre-commit"), "#!/bin/sh\n");
+    EXPECT_EQ(names_in(git / "hooks"), std::vector<std::string>{"pre-commit"});
+
+    // A folder whose name only starts like it is an ordinary one.
+    ASSERT_TRUE(save_launch(ws.path(), "ci", true, sample()).ok());
+    EXPECT_EQ(read_file(ws.dir / "ws" / ".github" / "ci.conf"), format_launch_file(sample()));
+    EXPECT_EQ(list_launches(ws.path()), (std::vector<LaunchEntry>{{"ci", true}}));
+
+    // A launch folder that is git's hooks folder.
+    Workspace hooks;
+    fs::create_directories(hooks.dir / "ws" / ".git" / "hooks");
+    fs::create_directories(hooks.dir / "ws" / ".vantrel");
+    fs::create_directory_symlink("../.git/hooks", hooks.shared());
+    EXPECT_EQ(outcome(save_launch(hooks.path(), "pre-commit", true, sample())), kRefused);
+    EXPECT_TRUE(fs::is_empty(hooks.dir / "ws" / ".git" / "hooks"));
+}
+
+TEST(LaunchStorage, OnlySmallRegularFilesAreListedAndLoaded) {
+    Workspace ws;
+    ws.put(false, "fine.conf", "memory 2g\n");
+    ws.put(false, "edge.conf", "memory 3g\n");
+    fs::resize_file(ws.local() / "edge.conf", 1 << 20);
+    ws.put(false, "big.conf", "memory 4g\n");
+    fs::resize_file(ws.local() / "big.conf", (1 << 20) + 1);
+    ASSERT_EQ(::mkfifo((ws.local() / "pipe.conf").c_str(), 0644), 0);
+    fs::create_directories(ws.dir / "ws" / "kept" / "folder");
+    fs::create_symlink("../../../kept/folder", ws.local() / "folder.conf");
+    fs::create_symlink("/dev/zero", ws.local() / "zero.conf");
+
+    EXPECT_EQ(list_launches(ws.path()),
+              (std::vector<LaunchEntry>{{"big", false}, {"edge", false}, {"fine", false}}));
+    EXPECT_EQ(without_blocking_on(ws.local() / "pipe.conf",
+                                  [&] { return outcome(load_launch(ws.path(), "pipe", false)); }),
+              "Launch file is not a regular file");
+    EXPECT_EQ(outcome(load_launch(ws.path(), "big", false)), "Launch file is too large");
+    EXPECT_EQ(load_launch(ws.path(), "edge", false)->memory, "3g");
+    EXPECT_EQ(outcome(load_launch(ws.path(), "folder", false)), "Is a directory");
+    EXPECT_EQ(outcome(load_launch(ws.path(), "zero", false)), kRefused);
+}
+
+TEST(LaunchStorage, ALaunchFolderSwappedWhileSavingNeverLetsAWriteOut) {
+    // Another process turns the launch folder back and forth between a link
+    // inside and a link outside while saves run.
+    Workspace ws;
+    TempDir outside;
+    const fs::path vantrel = ws.dir / "ws" / ".vantrel";
+    fs::create_directories(vantrel / "inside");
+    fs::create_directory_symlink("inside", vantrel / "launches");
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        for (bool out = true; !stop; out = !out) {
+            std::error_code ec;
+            fs::create_directory_symlink(out ? outside.path() : fs::path("inside"), vantrel / "next", ec);
+            fs::rename(vantrel / "next", vantrel / "launches", ec);
+        }
+    });
+    int unexpected = 0;
+    std::string last_unexpected;
+    for (int round = 0; round < 500; ++round) {
+        auto saved = save_launch(ws.path(), "a", true, sample());
+        if (!saved.ok() && saved.error() != kRefused) {
+            ++unexpected;
+            last_unexpected = saved.error();
+        }
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_TRUE(fs::is_empty(outside.path())) << names_in(outside.path()).front();
+    EXPECT_EQ(unexpected, 0) << last_unexpected;
+}
+
+TEST(LaunchStorage, ASaveClearsOldLeftoversOfKilledSaves) {
+    namespace detail = platform::open_folder_detail;
+    EXPECT_TRUE(detail::is_temporary_name(detail::temporary_name("a.conf")));
+
+    Workspace ws;
+    const auto long_ago = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    for (const char* name : {".a.conf.AbCdEfGhIj.tmp", ".a.conf.short.tmp", "notes.tmp", ".b.conf.0123456789.tmp"}) {
+        ws.put(true, name, "x");
+        fs::last_write_time(ws.shared() / name, long_ago);
+    }
+    ws.put(true, ".c.conf.0123456789.tmp", "a save still running");
+    ws.put(false, ".d.conf.0123456789.tmp", "another folder");
+    fs::last_write_time(ws.local() / ".d.conf.0123456789.tmp", long_ago);
+
+    ASSERT_TRUE(save_launch(ws.path(), "a", true, sample()).ok());
+    EXPECT_EQ(names_in(ws.shared()),
+              (std::vector<std::string>{".a.conf.short.tmp", ".c.conf.0123456789.tmp", "a.conf", "notes.tmp"}));
+    EXPECT_EQ(names_in(ws.local()), std::vector<std::string>{".d.conf.0123456789.tmp"});
 }

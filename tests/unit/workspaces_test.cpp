@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 
 #include "commands/dispatcher.hpp"
+#include "support/pipe_guard.hpp"
 #include "support/stand_ins.hpp"
 #include "support/temp_dir.hpp"
 
@@ -256,6 +258,33 @@ TEST(WorkspacesCommands, AnUnreadableListIsKeptBesideItBeforeItIsReplaced) {
     ASSERT_TRUE(save_workspaces(record({}, "/c")).ok());
     EXPECT_EQ(read_file(file.string() + ".bak"), broken);
     EXPECT_EQ(names_in(home / ".vantrel"), (std::vector<std::string>{"workspaces.json", "workspaces.json.bak"}));
+}
+
+TEST(WorkspacesCommands, AListThatIsNotASmallRegularFileIsRefusedAndNeverReplaced) {
+    TempDir home;
+    ScopedEnv env("HOME", home.str());
+    const fs::path folder = home / ".vantrel";
+    const fs::path file = folder / "workspaces.json";
+    fs::create_directory(folder);
+    auto outcome = [](const auto& result) { return result.ok() ? std::string("ok") : result.error(); };
+
+    ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+    EXPECT_EQ(without_blocking_on(file, [&] { return outcome(load_workspaces()); }),
+              "Workspace list is not a regular file");
+    EXPECT_EQ(without_blocking_on(file, [&] { return outcome(save_workspaces(record({{"/a", ""}}, "/a"))); }),
+              "Workspace list is not a regular file");
+    EXPECT_EQ(fs::status(file).type(), fs::file_type::fifo);
+    fs::remove(file);
+
+    // A list of more than 1 MiB: refused before it is read, and kept whole.
+    std::vector<WorkspaceEntry> many(30000, WorkspaceEntry{"/a/long/enough/path", "name"});
+    const std::string big = write_workspaces_file(record(many, ""));
+    ASSERT_GT(big.size(), 1u << 20);
+    write_file(file, big);
+    EXPECT_EQ(outcome(load_workspaces()), "Workspace list is too large");
+    EXPECT_EQ(outcome(save_workspaces(record({}, ""))), "Workspace list is too large");
+    EXPECT_EQ(read_file(file), big);
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{"workspaces.json"});
 }
 
 TEST(WorkspacesCommands, SaveReplacesAtomicallyAndFollowsALink) {
