@@ -62,9 +62,14 @@ export async function startServer({ home, cwd, args = [] }) {
     lines.once('line', resolve);
   });
   child.removeAllListeners('exit');
-  const control = (path, init) => fetch(new URL(`__vantrel_test__/${path}`, url), init);
+  // The start page's address carries the run's token; the test's own
+  // requests send it in a header.
+  const token = new URL(url).searchParams.get('token');
+  const control = (path, init = {}) =>
+    fetch(new URL(`__vantrel_test__/${path}`, url), { ...init, headers: { 'X-Vantrel-Token': token } });
   return {
     url,
+    token,
     // Answers for the next pickers (a path, a list of paths or null) and
     // confirmation boxes (true for OK), used in order.
     async queue({ pickers = [], confirms = [] }) {
