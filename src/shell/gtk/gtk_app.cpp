@@ -191,7 +191,8 @@ MainWindow::MainWindow(GtkShellApp& app, const WindowConfig& config)
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     g_signal_connect(web_view_, "decide-policy", G_CALLBACK(decide_policy), nullptr);
     g_signal_connect(web_view_, "load-changed", G_CALLBACK(page_loading), this);
-    use_own_script_dialogs(web_view_, window_, app.context().config.identity.product_name);
+    // Titled with the name the user knows the application by: its window's.
+    use_own_script_dialogs(web_view_, window_, config.title);
     keep_editing_context_menu(web_view_);
 
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));

@@ -62,6 +62,11 @@ std::optional<std::string> missing_choice(const std::vector<std::string>& paths,
     return std::nullopt;
 }
 
+// The answer of the choose button when opening. GTK's own accept answer
+// would first let the dialog act on a typed path: in a folder picker it
+// creates a folder that does not exist.
+constexpr gint kChosen = 1;
+
 struct PendingChooser {
     ReplyHandle reply;
     bool multiple = false;
@@ -73,7 +78,7 @@ void forget_chooser(gpointer data, GClosure*) { delete static_cast<PendingChoose
 
 void chooser_response(GtkDialog* dialog, gint response, gpointer data) {
     auto* box = static_cast<PendingChooser*>(data);
-    if (response != GTK_RESPONSE_ACCEPT) {
+    if (response != kChosen && response != GTK_RESPONSE_ACCEPT) {
         box->reply->send(Answer::success("null"));
         gtk_widget_destroy(GTK_WIDGET(dialog));
         return;
@@ -121,6 +126,13 @@ private:
         return main == nullptr ? nullptr : main->window();
     }
 
+    // The name the user knows the application by: the main window's own
+    // title, as the manifest gives it.
+    std::string application_name() {
+        MainWindow* main = app_.main_window("main");
+        return main != nullptr ? main->initial_title() : app_.context().config.identity.product_name;
+    }
+
     bool dialog(std::string_view command, const CallArgs& args, const ReplyHandle& reply) {
         if (command == "message") return message_box(command, args, reply, BoxKind::message);
         if (command == "confirm") return message_box(command, args, reply, BoxKind::confirm);
@@ -143,8 +155,7 @@ private:
         // The text goes in as an argument of "%s", never as a format.
         GtkWidget* dialog = gtk_message_dialog_new(parent(), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                                    type, buttons, "%s", parsed->message.c_str());
-        gtk_window_set_title(GTK_WINDOW(dialog),
-                             parsed->title.value_or(app_.context().config.identity.product_name).c_str());
+        gtk_window_set_title(GTK_WINDOW(dialog), parsed->title.value_or(application_name()).c_str());
         if (kind == BoxKind::confirm) gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
         if (kind == BoxKind::ask) gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
         g_object_set_data(G_OBJECT(dialog), "vantrel-kind", GINT_TO_POINTER(static_cast<int>(kind)));
@@ -167,9 +178,10 @@ private:
         const std::string title = options->title.value_or(save ? "Save file" : options->directory ? "Select folder" : "Select file");
         // A dialog of our own rather than the native one: only it can stay
         // open when the choice is refused.
+        const gint choose = save ? GTK_RESPONSE_ACCEPT : kChosen;  // saving keeps GTK's overwrite question
         GtkWidget* chooser = gtk_file_chooser_dialog_new(title.c_str(), parent(), action, "_Cancel", GTK_RESPONSE_CANCEL,
-                                                         accept, GTK_RESPONSE_ACCEPT, nullptr);
-        gtk_dialog_set_default_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+                                                         accept, choose, nullptr);
+        gtk_dialog_set_default_response(GTK_DIALOG(chooser), choose);
         gtk_window_set_modal(GTK_WINDOW(chooser), TRUE);
         gtk_window_set_destroy_with_parent(GTK_WINDOW(chooser), TRUE);
         GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
