@@ -66,7 +66,8 @@ echo "ok: picker titled, in the home folder, refusing a missing folder, $out/dia
 
 # "+" (two tab stops after the Name field) asks for the new launch's name
 # in the application's own prompt, titled with its name.
-poll 60 painted dialogs-main || fail "the main layout did not show"
+form_shown() { painted dialogs-main && [ "$(pixel dialogs-main 360 860)" = F3F4F6 ]; }
+poll 60 form_shown || fail "the form did not show"
 click_at 1 300 63
 xdotool key Tab Tab Return
 poll 60 find_dialog "Vantrel" || fail "no prompt titled \"Vantrel\""

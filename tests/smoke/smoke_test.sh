@@ -30,15 +30,16 @@ echo "ok: without a display: $no_display"
 
 start_display
 
-# The page's background, below the last section of the form.
-background_is() { painted "$1" && [ "$(pixel "$1" 360 760)" = "$2" ]; }
+# The form's colours: the page's background below the last section and the
+# status bar's at the bottom (the loading screen has neither).
+colours_are() { painted "$1" && [ "$(pixel "$1" 360 760)/$(pixel "$1" 360 860)" = "$2" ]; }
 
-# placed NAME SCALE SIZE BACKGROUND [ENV=VALUE...]: a fresh start on a fresh
+# placed NAME SCALE SIZE COLOURS [ENV=VALUE...]: a fresh start on a fresh
 # workspace, placed and sized as expected, titled by the manifest, the first
 # launch created through the bridge; the painted window is kept as NAME.png,
-# and its background checked unless BACKGROUND is "-".
+# its COLOURS (background/status bar) checked unless they are "-".
 placed() {
-  local name=$1 scale=$2 expect_size=$3 background=$4
+  local name=$1 scale=$2 expect_size=$3 colours=$4
   shift 4
   tag=$name
   rm -rf "$smoke_tmp/home" "$smoke_tmp/runtime"
@@ -63,17 +64,18 @@ placed() {
   [ "$size" = "$expect_size" ] || fail "window is $size, expected $expect_size"
 
   poll 60 painted "$name" || fail "the window looks blank in $out/$name.png"
-  if [ "$background" != - ]; then
-    poll 60 background_is "$name" "$background" || fail "the page's background is $(pixel "$name" 360 760), expected $background"
+  if [ "$colours" != - ]; then
+    poll 60 colours_are "$name" "$colours" ||
+      fail "the form's colours are $(pixel "$name" 360 760)/$(pixel "$name" 360 860), expected $colours"
   fi
   stop_app
   echo "ok: $name: GDK_SCALE=$scale, \"$title\", $size at $position, $out/$name.png"
 }
 
 # Scale 1: 720 x 864 physical pixels centred on the monitor.
-placed window-light 1 720x864 FFFFFF
+placed window-light 1 720x864 FFFFFF/F3F4F6
 # A dark system theme turns the page dark.
-placed window-dark 1 720x864 1A1B2E GTK_THEME=Adwaita:dark
+placed window-dark 1 720x864 1A1B2E/252640 GTK_THEME=Adwaita:dark
 # Scale 2: the same position; the size cannot go below the window's minimum
 # of 600 x 500 logical pixels, which is 1200 x 1000 physical here.
 placed window-scale2 2 1200x1000 -
