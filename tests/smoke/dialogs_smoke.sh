@@ -6,13 +6,8 @@
 # Screenshots stay in OUTPUT_FOLDER as dialogs-*.png.
 set -euo pipefail
 
-app=$(realpath "$1")
-mkdir -p "$2"
-out=$(realpath "$2")
 source "$(dirname "$(realpath "$0")")/smoke_lib.sh"
-tag=dialogs
-smoke_tmp=$(mktemp -d)
-trap smoke_cleanup EXIT
+smoke_setup "$1" "$2" dialogs
 
 home="$smoke_tmp/home"
 workspace="$home/My Project"

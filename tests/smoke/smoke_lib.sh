@@ -1,9 +1,6 @@
 # Shared pieces of the window smoke tests; sourced, not run. Every wait
 # polls for its condition until a generous deadline: nothing here sleeps a
 # fixed time before looking.
-#
-# The caller sets `out` (where screenshots and logs stay) and `tag` (the
-# prefix of their names), and calls `smoke_cleanup` on exit.
 
 # poll SECONDS COMMAND...: runs COMMAND until it succeeds; fails after SECONDS.
 poll() {
@@ -22,6 +19,18 @@ smoke_cleanup() {
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid"; wait "$xvfb_pid"; fi 2>/dev/null
   if [ -n "$smoke_tmp" ]; then rm -rf "$smoke_tmp"; fi
   return 0
+}
+
+# smoke_setup APP OUTPUT_FOLDER TAG: `app`, `out` (where screenshots and
+# logs stay), `tag` (the prefix of their names) and a temporary folder that
+# goes away on exit, with the X server and the application.
+smoke_setup() {
+  app=$(realpath "$1")
+  mkdir -p "$2"
+  out=$(realpath "$2")
+  tag=$3
+  smoke_tmp=$(mktemp -d)
+  trap smoke_cleanup EXIT
 }
 
 fail() {

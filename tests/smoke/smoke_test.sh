@@ -10,13 +10,8 @@
 # window-scale2.png.
 set -euo pipefail
 
-app=$(realpath "$1")
-mkdir -p "$2"
-out=$(realpath "$2")
 source "$(dirname "$(realpath "$0")")/smoke_lib.sh"
-tag=window
-smoke_tmp=$(mktemp -d)
-trap smoke_cleanup EXIT
+smoke_setup "$1" "$2" window
 
 # Without a display the start fails on standard error, with no window.
 set +e
