@@ -123,6 +123,9 @@ test('tooltips, list buttons, placeholders and button names in the whole form', 
         assert.ok(width < 50, `"${add}" is ${width}px wide`);
       }
 
+      // The rows fit the window's width.
+      assert.ok(await page.locator('.content').evaluate((c) => c.scrollWidth <= c.clientWidth));
+
       // No placeholder is cut off in its field.
       const clipped = await page.locator('.content input[placeholder]').evaluateAll((fields) => {
         const canvas = document.createElement('canvas').getContext('2d');

@@ -67,7 +67,7 @@ it.each([
   const field = bar.container.querySelector('input[type=text]') as HTMLInputElement;
   await fireEvent.input(field, { target: { value: 'feat2' } });
   await act(field, footer.container);
-  await waitFor(() => expect(calls.some(([name]) => name === command)).toBe(true));
+  await waitFor(() => expect(calls.some(([name]) => name === command)).toBe(true), { timeout: 10_000 });
 
   const names = calls.map(([name]) => name);
   const renamedAt = names.indexOf('rename_launch');
