@@ -104,6 +104,14 @@ int main(int argc, char** argv) {
     char pattern[] = "/tmp/vantrel-storage-bench-XXXXXX";
     if (mkdtemp(pattern) == nullptr) die("cannot make a temporary folder");
     const fs::path root = pattern;
+    // Static, so that it goes at exit too, when a failed call ends the run.
+    static const struct Removed {
+        fs::path path;
+        ~Removed() {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    } removed{root};
     fs::create_directory(root / "home");
     Invoker invoke(fs::absolute(argv[1]).string(), root / "home");
 
@@ -142,7 +150,5 @@ int main(int argc, char** argv) {
     });
     print_row("save_launch (written, flushed to disk, renamed)", save, "ms", 3);
 
-    std::error_code ec;
-    fs::remove_all(root, ec);
     return 0;
 }

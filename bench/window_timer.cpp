@@ -90,8 +90,12 @@ Start start_once(const Program& program) {
     std::string log;
     const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
     while (first_paint < 0 || selector_paint < 0 || file_seen < 0) {
-        if (std::chrono::steady_clock::now() > deadline || !child.running())
+        if (std::chrono::steady_clock::now() > deadline || !child.running()) {
+            child.stop();
+            std::error_code ec;
+            fs::remove_all(root, ec);
             die(program.label + " did not get ready; what it wrote:\n" + log);
+        }
         auto line = child.read_line(std::chrono::steady_clock::now() + std::chrono::milliseconds(1));
         if (file_seen < 0 && fs::exists(ready_file)) file_seen = epoch_ms() - started;
         if (!line) continue;
