@@ -89,15 +89,21 @@ std::optional<Status> nothing_to_do(const Result<std::optional<T>>& found) {
 void add_entries(std::vector<LaunchEntry>& entries, const OpenWorkspace& workspace, bool shared) {
     auto folder = open_launches_dir(workspace, shared, false);
     if (!folder || !*folder) return;  // an absent, unreadable or refused folder holds no launches
-    auto names = (*folder)->entry_names();
-    if (!names) return;
-    for (const auto& file_name : *names) {
-        auto name = launch_name_of(file_name);
+    auto listed = (*folder)->entries();
+    if (!listed) return;
+    for (const auto& entry : *listed) {
+        auto name = launch_name_of(entry.name);
         if (!name) continue;
         // Only regular files count: a folder, a pipe or a device is no launch,
-        // and neither is a link that leads out of the workspace.
-        auto file = workspace.find(**folder, platform::path_from_utf8(file_name));
-        if (file && *file && (*file)->kind == EntryKind::regular) entries.push_back({std::move(*name), shared});
+        // and neither is a link that leads out of the workspace. A file of
+        // this folder itself needs no look beyond the listing; a link is
+        // followed and checked.
+        bool counts = entry.plain_file;
+        if (!counts) {
+            auto file = workspace.find(**folder, platform::path_from_utf8(entry.name));
+            counts = file && *file && (*file)->kind == EntryKind::regular;
+        }
+        if (counts) entries.push_back({std::move(*name), shared});
     }
 }
 
@@ -132,7 +138,12 @@ std::optional<std::string_view> field_with_line_break(const LaunchConfig& c) {
 }  // namespace
 
 std::string answer_json(const LaunchEntry& entry) {
-    return dump_compact(OrderedJson{{"name", entry.name}, {"shared", entry.shared}});
+    // Written straight out: a listing answers thousands of these, and a JSON
+    // object per entry cost more than reading the folder.
+    std::string out = "{\"name\":";
+    out += json_string_literal(entry.name);
+    out += entry.shared ? ",\"shared\":true}" : ",\"shared\":false}";
+    return out;
 }
 
 fs::path launches_dir(const std::string& workspace, bool shared) {
@@ -168,7 +179,7 @@ Result<LaunchConfig> load_launch(const std::string& workspace, const std::string
     if ((*file)->kind == EntryKind::other) return fail(std::string(kLaunchFileLimit.not_regular));
     auto text = platform::as_utf8_text((*file)->folder.read_file((*file)->name, kLaunchFileLimit));
     if (!text) return Error{text.error()};
-    return parse_launch_file(*text);
+    return parse_valid_launch_file(*text);
 }
 
 Status save_launch(const std::string& workspace, const std::string& name, bool shared, const LaunchConfig& config) {

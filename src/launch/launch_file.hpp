@@ -18,4 +18,8 @@ std::string format_launch_file(const LaunchConfig& config);
 // one leading byte-order mark is skipped.
 LaunchConfig parse_launch_file(std::string_view text);
 
+// The same for text already known to be valid UTF-8, which is not checked
+// again.
+LaunchConfig parse_valid_launch_file(std::string_view utf8_text);
+
 }  // namespace vantrel

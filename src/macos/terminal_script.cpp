@@ -38,9 +38,18 @@ std::string terminal_script_path(std::string_view folder, std::string_view launc
 
 std::string terminal_script_text(std::string_view script_file, std::string_view launcher_path,
                                  const std::vector<std::string>& launcher_args) {
-    std::string text = "#!/bin/bash\nrm -f " + quote_shell_word(script_file) + "\nexec " + quote_shell_word(launcher_path);
-    for (const auto& arg : launcher_args) text += " " + quote_shell_word(arg);
-    return text + "\n";
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on
+    // a literal + a returned string.
+    std::string text = "#!/bin/bash\nrm -f ";
+    text += quote_shell_word(script_file);
+    text += "\nexec ";
+    text += quote_shell_word(launcher_path);
+    for (const auto& arg : launcher_args) {
+        text += ' ';
+        text += quote_shell_word(arg);
+    }
+    text += '\n';
+    return text;
 }
 
 std::vector<std::string> script_opener_command(ScriptOpener opener, bool iterm_installed, std::string_view script) {

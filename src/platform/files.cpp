@@ -1,7 +1,6 @@
 #include "platform/files.hpp"
 
 #include <fstream>
-#include <iterator>
 
 #include "platform/folder_entries.hpp"
 #include "platform/open_folder.hpp"
@@ -21,7 +20,15 @@ Result<std::string> read_file_bytes(const std::filesystem::path& path) {
         if (!open_ec) open_ec = std::make_error_code(std::errc::no_such_file_or_directory);
         return fail(error_text(open_ec));
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Sized from the file and read in one call; whatever a file holds beyond
+    // that size (it grew, or it reports none, as /proc files do) follows.
+    std::error_code size_ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, size_ec);
+    std::string bytes(size_ec ? 0 : static_cast<std::size_t>(size), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    char buffer[65536];
+    while (in && in.read(buffer, sizeof buffer).gcount() > 0) bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
     if (in.bad()) return fail(error_text(std::make_error_code(std::errc::io_error)));
     return bytes;
 }

@@ -4,6 +4,7 @@
 // without changing where the work lands. Every `name` is one entry of the
 // folder: never empty, "." or "..", and without a separator. Errors are the
 // system's display text, as in files.hpp.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -27,6 +28,13 @@ struct ReadLimit {
 };
 
 struct Located;
+
+// One entry of a listing: its name as UTF-8, and whether the entry itself is
+// a regular file (a link, even to one, is not), as the listing tells it.
+struct FolderEntry {
+    std::string name;
+    bool plain_file = false;
+};
 
 class OpenFolder {
 public:
@@ -56,9 +64,10 @@ public:
     // `folder`. Fails when a folder on the way cannot be opened.
     Result<Located> locate(const std::filesystem::path& name) const;
 
-    // The names of the entries as UTF-8, in the order the system gives
-    // them; names that are not valid Unicode are left out.
-    Result<std::vector<std::string>> entry_names() const;
+    // The entries in the order the system gives them; names that are not
+    // valid Unicode are left out. The listing itself tells the kinds, so a
+    // large folder costs no call per entry.
+    Result<std::vector<FolderEntry>> entries() const;
 
     // The whole file, by the limit; a link in its place is refused. The file
     // is opened once, so that a pipe cannot block the open, and what was
@@ -115,6 +124,27 @@ Status check_name(const std::filesystem::path& name);
 // form.
 std::filesystem::path temporary_name(const std::filesystem::path& name);
 bool is_temporary_name(const std::filesystem::path& name);
+
+// The rest of an opened file of `size` bytes (at most the limit), through
+// `read_some(buffer, room)`, which answers the bytes it read (0 at the end)
+// or an error. Sized from the file, so that a file that keeps its size is
+// read in one call; one that grows past the limit is refused.
+template <class ReadSome>
+Result<std::string> read_to_end(std::uintmax_t size, const ReadLimit& limit, ReadSome read_some) {
+    std::string bytes(static_cast<std::size_t>(size) + 1, '\0');  // one more, so that growth shows
+    std::size_t used = 0;
+    for (;;) {
+        if (used == bytes.size())
+            bytes.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(2 * bytes.size(), limit.max_bytes + 1)));
+        Result<std::size_t> got = read_some(bytes.data() + used, bytes.size() - used);
+        if (!got) return Error{got.error()};
+        if (*got == 0) break;
+        used += *got;
+        if (used > limit.max_bytes) return fail(std::string(limit.too_large));
+    }
+    bytes.resize(used);
+    return bytes;
+}
 }  // namespace open_folder_detail
 
 }  // namespace vantrel::platform

@@ -55,10 +55,17 @@ std::string windows_terminal_title(std::string_view launch_name) { return "Vantr
 
 std::string windows_terminal_command_line(std::string_view title, std::string_view script_path,
                                           const std::vector<std::string>& launcher_args) {
-    std::string line = "wt.exe new-tab --title " + quote_windows_argument(escape_semicolons(title)) + " --";
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on
+    // a literal + a returned string.
+    std::string line = "wt.exe new-tab --title ";
+    line += quote_windows_argument(escape_semicolons(title));
+    line += " --";
     std::vector<std::string> child_words = {"powershell", "-NoExit", "-File", std::string(script_path)};
     child_words.insert(child_words.end(), launcher_args.begin(), launcher_args.end());
-    for (const auto& word : child_words) line += " " + quote_windows_argument(windows_terminal_child_argument(word));
+    for (const auto& word : child_words) {
+        line += ' ';
+        line += quote_windows_argument(windows_terminal_child_argument(word));
+    }
     return line;
 }
 

@@ -72,6 +72,7 @@ TEST(LaunchStorage, ListsLaunchFilesOfBothFoldersInByteOrder) {
                                             {".", false}, {"Z", false}, {"a", true}, {"b", false}, {"b", true}, {"build.2", true}}));
     EXPECT_EQ(load_launch(ws.path(), ".", false).error(), "Invalid launch name");
     EXPECT_EQ(answer_json(list_launches(ws.path())).substr(0, 38), R"([{"name":".","shared":false},{"name":")");
+    EXPECT_EQ(answer_json(LaunchEntry{"say \"hi\"\\", true}), R"({"name":"say \"hi\"\\","shared":true})");
 
     // A file where the shared folder should be adds nothing.
     Workspace odd;

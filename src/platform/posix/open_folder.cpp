@@ -64,20 +64,14 @@ Result<std::string> read_capped(int folder, const char* name, int extra_flags, c
     if (S_ISDIR(st.st_mode)) return errno_failure(EISDIR);
     if (!S_ISREG(st.st_mode)) return fail(std::string(limit.not_regular));
     if (static_cast<std::uintmax_t>(st.st_size) > limit.max_bytes) return fail(std::string(limit.too_large));
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno_failure();
-        }
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-        // The file may grow while it is read.
-        if (bytes.size() > limit.max_bytes) return fail(std::string(limit.too_large));
-    }
-    return bytes;
+    return open_folder_detail::read_to_end(static_cast<std::uintmax_t>(st.st_size), limit,
+                                           [fd](char* buffer, std::size_t room) -> Result<std::size_t> {
+                                               for (;;) {
+                                                   ssize_t n = ::read(fd, buffer, room);
+                                                   if (n >= 0) return static_cast<std::size_t>(n);
+                                                   if (errno != EINTR) return errno_failure();
+                                               }
+                                           });
 }
 
 }  // namespace
@@ -171,7 +165,7 @@ Result<Located> OpenFolder::locate(const std::filesystem::path& name) const {
     return errno_failure(ELOOP);
 }
 
-Result<std::vector<std::string>> OpenFolder::entry_names() const {
+Result<std::vector<FolderEntry>> OpenFolder::entries() const {
     // A fresh open of its own: a listing through a duplicate would move the
     // position this folder reads from.
     int fd = ::openat(fd_, ".", kFolderFlags);
@@ -182,14 +176,21 @@ Result<std::vector<std::string>> OpenFolder::entry_names() const {
         ::close(fd);
         return errno_failure(code);
     }
-    std::vector<std::string> names;
+    std::vector<FolderEntry> entries;
     while (const dirent* entry = ::readdir(dir)) {
         std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
-        if (auto utf8 = utf8_entry_name(std::filesystem::path(std::string(name)))) names.push_back(std::move(*utf8));
+        auto utf8 = utf8_entry_name(std::filesystem::path(std::string(name)));
+        if (!utf8) continue;
+        bool plain_file = entry->d_type == DT_REG;
+        if (entry->d_type == DT_UNKNOWN) {  // file systems that do not say
+            struct stat st {};
+            plain_file = ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+        }
+        entries.push_back({std::move(*utf8), plain_file});
     }
     ::closedir(dir);
-    return names;
+    return entries;
 }
 
 Result<std::string> OpenFolder::read_file(const std::filesystem::path& name, const ReadLimit& limit) const {
@@ -245,11 +246,11 @@ Status OpenFolder::remove_file(const std::filesystem::path& name) const {
 }
 
 void OpenFolder::remove_leftovers(std::chrono::seconds age) const {
-    auto names = entry_names();
-    if (!names) return;
+    auto listed = entries();
+    if (!listed) return;
     const std::time_t before = std::time(nullptr) - static_cast<std::time_t>(age.count());
-    for (const auto& text : *names) {
-        std::filesystem::path name(text);
+    for (const auto& entry : *listed) {
+        std::filesystem::path name(entry.name);
         if (!open_folder_detail::is_temporary_name(name)) continue;
         struct stat st {};
         if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;

@@ -63,6 +63,12 @@ std::wstring joined(const std::wstring& folder, const std::wstring& name) {
     return folder + L"\\" + name;
 }
 
+// A file itself, as a listing tells it: no folder, no link or other
+// reparse point, no device.
+bool is_plain_file(DWORD attributes) {
+    return !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
+}
+
 bool is_link_tag(DWORD tag) { return tag == IO_REPARSE_TAG_SYMLINK || tag == IO_REPARSE_TAG_MOUNT_POINT; }
 
 // Opened once and looked at before anything is read; with `no_follow`, a
@@ -82,16 +88,13 @@ Result<std::string> read_capped(const std::wstring& path, const ReadLimit& limit
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.get(), &size)) return system_failure();
     if (static_cast<std::uintmax_t>(size.QuadPart) > limit.max_bytes) return fail(std::string(limit.too_large));
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) return system_failure();
-        if (got == 0) break;
-        bytes.append(buffer, got);
-        if (bytes.size() > limit.max_bytes) return fail(std::string(limit.too_large));
-    }
-    return bytes;
+    return open_folder_detail::read_to_end(static_cast<std::uintmax_t>(size.QuadPart), limit,
+                                           [&file](char* buffer, std::size_t room) -> Result<std::size_t> {
+                                               DWORD got = 0;
+                                               DWORD ask = static_cast<DWORD>(std::min<std::size_t>(room, 1u << 30));
+                                               if (!ReadFile(file.get(), buffer, ask, &got, nullptr)) return system_failure();
+                                               return static_cast<std::size_t>(got);
+                                           });
 }
 
 }  // namespace
@@ -182,19 +185,21 @@ Result<Located> OpenFolder::locate(const std::filesystem::path& name) const {
     return Located{std::move(*folder), final->substr(cut + 1), kind};
 }
 
-Result<std::vector<std::string>> OpenFolder::entry_names() const {
+Result<std::vector<FolderEntry>> OpenFolder::entries() const {
     WIN32_FIND_DATAW data{};
     HANDLE search = FindFirstFileExW(joined(path_, L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
                                      nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) return system_failure();
-    std::vector<std::string> names;
+    std::vector<FolderEntry> entries;
     do {
         std::wstring_view name = data.cFileName;
         if (name == L"." || name == L"..") continue;
-        if (auto utf8 = utf8_entry_name(std::filesystem::path(std::wstring(name)))) names.push_back(std::move(*utf8));
+        auto utf8 = utf8_entry_name(std::filesystem::path(std::wstring(name)));
+        if (!utf8) continue;
+        entries.push_back({std::move(*utf8), is_plain_file(data.dwFileAttributes)});
     } while (FindNextFileW(search, &data));
     FindClose(search);
-    return names;
+    return entries;
 }
 
 Result<std::string> OpenFolder::read_file(const std::filesystem::path& name, const ReadLimit& limit) const {
@@ -275,8 +280,7 @@ void OpenFolder::remove_leftovers(std::chrono::seconds age) const {
     if (search == INVALID_HANDLE_VALUE) return;
     do {
         std::filesystem::path name(std::wstring(data.cFileName));
-        bool plain_file = !(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
-        if (plain_file && open_folder_detail::is_temporary_name(name) && ticks(data.ftLastWriteTime) < before)
+        if (is_plain_file(data.dwFileAttributes) && open_folder_detail::is_temporary_name(name) && ticks(data.ftLastWriteTime) < before)
             DeleteFileW(child(name).c_str());
     } while (FindNextFileW(search, &data));
     FindClose(search);

@@ -5,6 +5,7 @@
 #include "shell/app_origin.hpp"
 #include "shell/asset_protocol.hpp"
 #include "shell/gtk/main_thread.hpp"
+#include "shell/gtk/startup_trace.hpp"
 #include "shell/gtk/web_view_ui.hpp"
 #include "shell/page_scripts.hpp"
 
@@ -177,6 +178,7 @@ MainWindow::MainWindow(GtkShellApp& app, const WindowConfig& config)
     // The client first, then each component's script in registration order.
     add_script(content, bridge_script());
     for (const ComponentRegistration& component : app.components()) add_script(content, component.page_script);
+    attach_startup_trace(content);
     auto* source = new MessageSource{&app, this};
     g_signal_connect_data(content, (std::string("script-message-with-reply-received::") + kMessageChannel).c_str(),
                           G_CALLBACK(receive_message), source, nullptr, GConnectFlags(0));
