@@ -66,7 +66,8 @@ vantrel_embed_files("${gen}/window_icon_data.cpp" vantrel "window_icon_rgba=${wi
 vantrel_embed_files("${gen}/page_scripts.cpp" vantrel::shell
                     "bridge_script=${CMAKE_CURRENT_SOURCE_DIR}/shell/scripts/bridge.js"
                     "dialog_script=${CMAKE_CURRENT_SOURCE_DIR}/shell/scripts/dialog.js"
-                    "open_links_script=${CMAKE_CURRENT_SOURCE_DIR}/shell/scripts/open_links.js")
+                    "open_links_script=${CMAKE_CURRENT_SOURCE_DIR}/shell/scripts/open_links.js"
+                    "startup_trace_script=${CMAKE_CURRENT_SOURCE_DIR}/shell/scripts/startup_trace.js")
 
 # --- libraries ----------------------------------------------------------------------
 file(GLOB manifest_sources CONFIGURE_DEPENDS manifest/*.cpp)

@@ -24,6 +24,7 @@
 #include "app/initial_workspace.hpp"
 #include "commands/dispatcher.hpp"
 #include "json/json.hpp"
+#include "json/json_text.hpp"
 #include "platform/home_folder.hpp"
 #include "platform/paths.hpp"
 
@@ -34,14 +35,16 @@ namespace {
 std::string error_line(const std::string& text) { return "{\"error\":" + json_string_literal(text) + "}"; }
 
 std::string run_line(const Dispatcher& dispatcher, const std::string& line) {
-    Json request = Json::parse(line, nullptr, false);
-    if (request.is_discarded()) return error_line("request line is not JSON: " + line);
-    if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string())
-        return error_line("request line needs a string \"cmd\"");
+    auto parsed = parse_json_value(line);
+    if (!parsed) return error_line("request line is not JSON: " + parsed.error());
+    Json& request = *parsed;
+    auto cmd = request.find("cmd");
+    if (cmd == request.end() || !cmd->is_string()) return error_line("request line needs a string \"cmd\"");
 
     Call call;
-    call.name = request["cmd"].get<std::string>();
-    if (request.contains("args")) call.args.value = request["args"];
+    call.name = cmd->get<std::string>();
+    // Moved, not copied: a copy walks the whole value.
+    if (auto args = request.find("args"); args != request.end()) call.args.value = std::move(*args);
     std::promise<Answer> answered;
     auto result = answered.get_future();
     call.reply = std::make_shared<Reply>([&answered](Answer a) { answered.set_value(std::move(a)); });

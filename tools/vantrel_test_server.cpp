@@ -13,12 +13,21 @@
 // title and the messages shown. It ends when its standard input closes, so
 // it never outlives the test that started it. It answers only its own page:
 // requests naming another host or coming from another origin are refused.
+//
+// Any local process can reach 127.0.0.1, so each run makes a random token
+// that every request must carry: the first printed line is the start page's
+// address with `?token=...`; that request sets a cookie the page's own
+// loads carry, and the injected client sends the token in the
+// X-Vantrel-Token header, which the calls and the test's controls require.
+// No page may frame this one.
 #include <httplib.h>
 
+#include <cstdio>
 #include <deque>
 #include <future>
 #include <iostream>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,7 +35,7 @@
 #include "app/initial_workspace.hpp"
 #include "commands/arguments.hpp"
 #include "commands/dispatcher.hpp"
-#include "json/json.hpp"
+#include "json/json_text.hpp"
 #include "manifest/context.hpp"
 #include "shell/app_origin.hpp"
 #include "shell/bridge.hpp"
@@ -39,14 +48,51 @@ using namespace vantrel::shell;
 namespace {
 
 constexpr std::string_view kTestPrefix = "/__vantrel_test__/";
+constexpr const char* kTokenHeader = "X-Vantrel-Token";
+constexpr std::string_view kTokenCookie = "vantrel_token=";
+
+// 128 random bits as 32 hexadecimal digits.
+std::string make_token() {
+    std::random_device source;
+    std::string token;
+    for (int i = 0; i < 4; ++i) {
+        char word[9];
+        std::snprintf(word, sizeof word, "%08x", static_cast<unsigned>(source()));
+        token += word;
+    }
+    return token;
+}
+
+// Compares without stopping at the first difference.
+bool same_token(std::string_view given, std::string_view token) {
+    if (given.size() != token.size()) return false;
+    unsigned char difference = 0;
+    for (std::size_t i = 0; i < token.size(); ++i) difference |= static_cast<unsigned char>(given[i] ^ token[i]);
+    return difference == 0;
+}
+
+std::string cookie_token(const std::string& cookies) {
+    for (std::size_t at = 0; at < cookies.size();) {
+        std::size_t end = cookies.find(';', at);
+        if (end == std::string::npos) end = cookies.size();
+        std::string_view pair = std::string_view(cookies).substr(at, end - at);
+        while (!pair.empty() && pair.front() == ' ') pair.remove_prefix(1);
+        if (pair.starts_with(kTokenCookie)) return std::string(pair.substr(kTokenCookie.size()));
+        at = end + 1;
+    }
+    return {};
+}
 
 // WebKit's message handler as the shell's bridge script expects it: a post
 // answers with the envelope text, or fails when the server cannot be reached.
+// TOKEN is replaced by the run's token.
 constexpr std::string_view kMessageHandlerShim = R"JS(
 (function () {
   'use strict';
+  var token = 'TOKEN';
   var post = function (text) {
-    return fetch('/__vantrel_test__/invoke', { method: 'POST', body: text }).then(function (response) {
+    var init = { method: 'POST', body: text, headers: { 'X-Vantrel-Token': token } };
+    return fetch('/__vantrel_test__/invoke', init).then(function (response) {
       if (!response.ok) throw new Error('test server answered ' + response.status);
       return response.text();
     });
@@ -141,8 +187,9 @@ private:
     StandIn& state_;
 };
 
-std::string client_script() {
+std::string client_script(const std::string& token) {
     std::string script(kMessageHandlerShim);
+    script.replace(script.find("TOKEN"), 5, token);
     for (std::string_view part : {bridge_script(), dialog_script(), open_links_script()}) {
         script += '\n';
         script += part;
@@ -178,11 +225,12 @@ void serve_asset(const AssetTable& assets, const httplib::Request& request, http
 
 // Queued answers: {"pickers": [...], "confirms": [true, false, ...]}.
 std::string queue_answers(StandIn& state, const std::string& body) {
-    Json request = Json::parse(body, nullptr, false);
-    if (!request.is_object()) return "the answers are not a JSON object";
+    auto parsed = parse_json_value(body);
+    if (!parsed || !parsed->is_object()) return "the answers are not a JSON object";
+    Json& request = *parsed;
     std::lock_guard guard(state.lock);
     if (auto pickers = request.find("pickers"); pickers != request.end() && pickers->is_array())
-        for (const Json& answer : *pickers) state.picker_answers.push_back(answer);
+        for (Json& answer : *pickers) state.picker_answers.push_back(std::move(answer));
     if (auto confirms = request.find("confirms"); confirms != request.end() && confirms->is_array())
         for (const Json& answer : *confirms) state.confirm_answers.push_back(answer.is_boolean() && answer.get<bool>());
     return {};
@@ -220,7 +268,8 @@ int main(int argc, char** argv) {
         return dispatcher.dispatch(std::move(call));
     });
     const std::string page_url = app_url("index.html");
-    const std::string client = client_script();
+    const std::string token = make_token();
+    const std::string client = client_script(token);
 
     // The shell delivers the page's calls one at a time on its main thread;
     // so does this server. Asynchronous commands answer later from the pool.
@@ -231,16 +280,28 @@ int main(int argc, char** argv) {
     std::string own_origin;
 
     httplib::Server server;
+    server.set_default_headers({{"Content-Security-Policy", "frame-ancestors 'none'"}, {"X-Frame-Options", "DENY"}});
     // Other sites open in a browser must not reach the back end through this
     // server: a foreign Host (DNS rebinding) or a foreign Origin is refused,
-    // and a call needs the page's own Origin.
+    // and a call needs the page's own Origin. Nothing is answered without
+    // the run's token; the calls and the controls need it in the header.
     server.set_pre_routing_handler([&](const httplib::Request& request, httplib::Response& response) {
         std::string origin = request.get_header_value("Origin");
+        const bool call = request.path == "/__vantrel_test__/invoke";
         bool foreign = request.get_header_value("Host") != own_host || (!origin.empty() && origin != own_origin) ||
-                       (request.path == "/__vantrel_test__/invoke" && origin != own_origin);
-        if (!foreign) return httplib::Server::HandlerResponse::Unhandled;
+                       (call && origin != own_origin);
+        const bool control = call || request.path == "/__vantrel_test__/answers" ||
+                             request.path == "/__vantrel_test__/state";
+        const bool query_token = request.has_param("token") && same_token(request.get_param_value("token"), token);
+        const bool carries_token = same_token(request.get_header_value(kTokenHeader), token) ||
+                                   (!control && (query_token || same_token(cookie_token(request.get_header_value("Cookie")), token)));
+        if (!foreign && carries_token) {
+            if (query_token)
+                response.set_header("Set-Cookie", std::string(kTokenCookie) + token + "; Path=/; HttpOnly; SameSite=Strict");
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
         response.status = 403;
-        response.set_content("refused: not the page of this server", "text/plain");
+        response.set_content(foreign ? "refused: not the page of this server" : "refused: no valid token", "text/plain");
         return httplib::Server::HandlerResponse::Handled;
     });
     server.Post("/__vantrel_test__/invoke", [&](const httplib::Request& request, httplib::Response& response) {
@@ -278,7 +339,7 @@ int main(int argc, char** argv) {
     }
     own_host = "127.0.0.1:" + std::to_string(port);
     own_origin = "http://" + own_host;
-    std::cout << own_origin << "/" << std::endl;
+    std::cout << own_origin << "/?token=" << token << std::endl;
 
     std::thread watch([&server] {
         std::string ignored;

@@ -21,20 +21,22 @@ std::string answer_json(const LaunchEntry& entry);
 
 std::filesystem::path launches_dir(const std::string& workspace, bool shared);
 
-// Creates the launch folder with every folder above it; for the local scope
-// also writes the ignore file when there is none (a failure there is ignored).
-Status ensure_launches_dir(const std::string& workspace, bool shared);
-
-// The command bodies.
+// The command bodies. A workspace may carry links: they are followed while
+// they lead to places inside it, and a command that would read, write, move,
+// rename or delete through one that leads out of the workspace (or into its
+// .git folder) fails with "Launch file links outside the workspace". A
+// launch file is read only when it is a regular file of at most 1 MiB.
 
 // Every launch file of both folders, sorted by name bytewise, local first
-// for equal names. Unreadable folders and entries are left out.
+// for equal names. Unreadable folders and entries, and entries that are not
+// regular files, are left out.
 std::vector<LaunchEntry> list_launches(const std::string& workspace);
 
 // The stored configuration, or the defaults when there is no launch file.
 Result<LaunchConfig> load_launch(const std::string& workspace, const std::string& name, bool shared);
 
-// Replaces the launch file atomically, so a failed save keeps the old file.
+// Replaces the launch file atomically, so a failed save keeps the old file;
+// temporary files that an earlier, killed save left in the folder go.
 Status save_launch(const std::string& workspace, const std::string& name, bool shared, const LaunchConfig& config);
 
 // Nothing to delete, rename or move is no error.

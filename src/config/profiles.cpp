@@ -1,6 +1,6 @@
 #include "config/profiles.hpp"
 
-#include <algorithm>
+#include <set>
 
 #include "config/launcher.hpp"
 #include "json/json.hpp"
@@ -30,6 +30,9 @@ std::vector<std::string> list_config_profiles(const std::filesystem::path& confi
 
     // A NUL byte would cut the path short and list another folder.
     if (platform::has_nul_byte(config_path)) return names;
+    // The names met so far: a folder of thousands of profiles costs n log n,
+    // whatever names a workspace chooses (a tree has no bad hash inputs).
+    std::set<std::string, std::less<>> seen;
     std::error_code ec;
     std::filesystem::directory_iterator listing(config_path.parent_path(), ec);
     if (ec) return names;
@@ -43,7 +46,7 @@ std::vector<std::string> list_config_profiles(const std::filesystem::path& confi
         while (true) {
             std::size_t dot = rest.find('.');
             std::string piece(rest.substr(0, dot));
-            if (!piece.empty() && std::find(names.begin(), names.end(), piece) == names.end()) names.push_back(piece);
+            if (!piece.empty() && seen.insert(piece).second) names.push_back(std::move(piece));
             if (dot == std::string_view::npos) break;
             rest.remove_prefix(dot + 1);
         }

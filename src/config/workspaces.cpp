@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/files.hpp"
+#include "platform/folder_entries.hpp"
+#include "platform/open_folder.hpp"
 #include "platform/home_folder.hpp"
 #include "platform/paths.hpp"
 #include "support/utf8.hpp"
@@ -37,7 +39,7 @@ Result<WorkspaceEntry> read_entry(const JsonCursor& at) {
                                  : member.key() == "displayName" ? &entry.display_name
                                                                  : nullptr;
             if (field == nullptr) continue;  // unknown keys are skipped with their values
-            auto text = read_string(at.member(member.key(), member.value()));
+            auto text = read_string(at.child(member.value()));
             if (!text) return Error{text.error()};
             *field = std::move(*text);
             has_path = has_path || field == &entry.path;
@@ -48,11 +50,11 @@ Result<WorkspaceEntry> read_entry(const JsonCursor& at) {
     if (value.is_array()) {
         if (value.empty()) return at.error("invalid length 0, expected " + std::string(kWorkspaceEntry) + " with 2 elements");
         if (value.size() > 2) return too_long(at);
-        auto path = read_string(at.element(0, value[0]));
+        auto path = read_string(at.child(value[0]));
         if (!path) return Error{path.error()};
         entry.path = std::move(*path);
         if (value.size() == 2) {
-            auto name = read_string(at.element(1, value[1]));
+            auto name = read_string(at.child(value[1]));
             if (!name) return Error{name.error()};
             entry.display_name = std::move(*name);
         }
@@ -67,7 +69,7 @@ Result<WorkspacesFile> read_file(const JsonCursor& at) {
     if (value.is_object()) {
         if (auto repeated = at.duplicate_key()) return *repeated;
         for (auto member = value.begin(); member != value.end(); ++member) {
-            JsonCursor field = at.member(member.key(), member.value());
+            JsonCursor field = at.child(member.value());
             if (member.key() == "workspaces") {
                 auto entries = read_workspace_entries(field);
                 if (!entries) return Error{entries.error()};
@@ -83,12 +85,12 @@ Result<WorkspacesFile> read_file(const JsonCursor& at) {
     if (value.is_array()) {
         if (value.size() > 2) return too_long(at);
         if (value.size() >= 1) {
-            auto entries = read_workspace_entries(at.element(0, value[0]));
+            auto entries = read_workspace_entries(at.child(value[0]));
             if (!entries) return Error{entries.error()};
             file.workspaces = std::move(*entries);
         }
         if (value.size() == 2) {
-            auto last = read_string(at.element(1, value[1]));
+            auto last = read_string(at.child(value[1]));
             if (!last) return Error{last.error()};
             file.last_used = std::move(*last);
         }
@@ -111,14 +113,21 @@ OrderedJson to_json(const WorkspacesFile& file) {
     return root;
 }
 
-// A list that no longer reads (edited by hand, damaged) loads as an empty
-// one in the page, whose next save would replace it for good: its bytes are
-// kept beside it as "workspaces.json.bak" first.
+// The list is small: a larger file, a pipe or a device is refused before
+// anything is read from it.
+constexpr platform::ReadLimit kListLimit{1 << 20, "Workspace list is too large",
+                                         "Workspace list is not a regular file"};
+
+// What the list holds must survive a save. A list that no longer reads
+// (edited by hand, damaged) loads as an empty one in the page, whose next
+// save would replace it for good: its bytes are kept beside it as
+// "workspaces.json.bak" first. One that cannot be read at all (too large,
+// not a regular file, a read error) is not replaced: the save fails with the
+// error that loading gives.
 Status keep_unreadable_list(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return ok_status();
-    auto bytes = platform::read_file_bytes(path);
-    if (!bytes) return ok_status();
+    if (!platform::metadata_readable(path)) return ok_status();
+    auto bytes = platform::read_small_file(path, kListLimit);
+    if (!bytes) return Error{bytes.error()};
     if (is_valid_utf8(*bytes) && read_workspaces_file(*bytes).ok()) return ok_status();
     std::filesystem::path backup = path;
     backup += ".bak";
@@ -142,7 +151,7 @@ Result<std::vector<WorkspaceEntry>> read_workspace_entries(const JsonCursor& wor
     std::vector<WorkspaceEntry> entries;
     entries.reserve(value.size());
     for (std::size_t i = 0; i < value.size(); ++i) {
-        auto entry = read_entry(workspaces.element(i, value[i]));
+        auto entry = read_entry(workspaces.child(value[i]));
         if (!entry) return Error{entry.error()};
         entries.push_back(std::move(*entry));
     }
@@ -174,10 +183,8 @@ WorkspacesFile drop_missing_folders(WorkspacesFile file) {
 
 Result<WorkspacesFile> load_workspaces() {
     const std::filesystem::path path = workspaces_file_path();
-    std::error_code ec;
-    auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status)) return WorkspacesFile{};
-    auto text = platform::read_text_file(path);
+    if (!platform::metadata_readable(path)) return WorkspacesFile{};
+    auto text = platform::as_utf8_text(platform::read_small_file(path, kListLimit));
     if (!text) return Error{text.error()};
     auto file = read_workspaces_file(*text);
     if (!file) return file;

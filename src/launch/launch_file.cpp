@@ -409,11 +409,14 @@ std::string format_launch_file(const LaunchConfig& c) {
 }
 
 LaunchConfig parse_launch_file(std::string_view text) {
-    std::string repaired;
-    if (!is_valid_utf8(text)) {
-        repaired = to_utf8_lossy(text);
-        text = repaired;
-    }
+    if (is_valid_utf8(text)) return parse_valid_launch_file(text);
+    return parse_valid_launch_file(to_utf8_lossy(text));
+}
+
+LaunchConfig parse_valid_launch_file(std::string_view text) {
+    // Editors on Windows start a UTF-8 file with a byte-order mark, which
+    // would otherwise become part of the first key.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     Reader reader;
     // A carriage return before a line feed is white space and goes with the trim.
     for (std::string_view line : split(text, '\n')) reader.line(line);

@@ -14,7 +14,12 @@ namespace vantrel {
 std::string format_launch_file(const LaunchConfig& config);
 
 // Starts from the defaults and applies each usable line; never fails. Text
-// that is not valid UTF-8 is read with U+FFFD in place of the bad bytes.
+// that is not valid UTF-8 is read with U+FFFD in place of the bad bytes;
+// one leading byte-order mark is skipped.
 LaunchConfig parse_launch_file(std::string_view text);
+
+// The same for text already known to be valid UTF-8, which is not checked
+// again.
+LaunchConfig parse_valid_launch_file(std::string_view utf8_text);
 
 }  // namespace vantrel

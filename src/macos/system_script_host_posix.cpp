@@ -12,10 +12,14 @@ public:
         return platform::system_user_temporary_folder();
     }
     bool exists(const std::string& path) override { return platform::path_metadata_readable(path); }
-    Status write_executable_script(const std::string& path, std::string_view text) override {
-        return platform::write_executable_script(path, text);
+    std::string unique_name_part() override { return platform::random_name_part(); }
+    Result<platform::CreatedFile> create_executable_script(const std::string& path, std::string_view text) override {
+        return platform::create_executable_script(path, text);
     }
-    Status start_detached(const std::vector<std::string>& argv) override { return platform::start_detached(argv); }
+    void remove_created_file(const platform::CreatedFile& file) override { platform::remove_created_file(file); }
+    Status start_detached(const std::vector<std::string>& argv, std::function<void()> after_failure) override {
+        return platform::start_detached(argv, std::move(after_failure));
+    }
 };
 
 }  // namespace

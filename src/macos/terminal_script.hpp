@@ -2,11 +2,15 @@
 // Running a launch in a new terminal through a small bash script that
 // deletes itself and then replaces its shell by the launcher: opened with
 // iTerm or Terminal on macOS, with x-terminal-emulator on the Linux host.
+// Every run writes a script of its own under a name nobody can foresee, and
+// a script that its terminal never ran is removed again.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal_support.hpp"
 #include "support/result.hpp"
 
 namespace vantrel {
@@ -20,8 +24,15 @@ std::string quote_shell_word(std::string_view word);
 std::string terminal_temporary_folder(const std::optional<std::string>& tmpdir,
                                       const std::optional<std::string>& system_user_folder);
 
-// <folder>/vantrel-<name>.command, without a doubled separator.
-std::string terminal_script_path(std::string_view folder, std::string_view launch_name);
+// The launch name as it may stand in the script's file name: every byte
+// outside A-Z a-z 0-9 . _ - becomes "_". A terminal may hand the path to
+// `sh -c` (Debian's do when they cannot run it directly), so the name
+// carries nothing that a shell reads.
+std::string script_name_part(std::string_view launch_name);
+
+// <folder>/vantrel-<name part>-<unique>.command, without a doubled separator.
+// `unique` is fresh for every run, so that no run reuses another's file.
+std::string terminal_script_path(std::string_view folder, std::string_view launch_name, std::string_view unique);
 
 // The three lines: interpreter, self-removal, exec of the launcher.
 std::string terminal_script_text(std::string_view script_file, std::string_view launcher_path,
@@ -48,12 +59,22 @@ public:
     virtual std::optional<std::string> system_user_temporary_folder() = 0;
     // Whether the path's metadata can be read, links followed.
     virtual bool exists(const std::string& path) = 0;
-    // Creates or truncates the file, writes it straight through, mode 0755.
-    virtual Status write_executable_script(const std::string& path, std::string_view text) = 0;
-    // Starts the program through PATH without waiting for it.
-    virtual Status start_detached(const std::vector<std::string>& argv) = 0;
+    // A part for a file name that nobody can foresee.
+    virtual std::string unique_name_part() = 0;
+    // Creates a new file at exactly this path (never an existing file or
+    // link), writes it straight through, mode 0755.
+    virtual Result<platform::CreatedFile> create_executable_script(const std::string& path, std::string_view text) = 0;
+    // Removes the file while its path still names it.
+    virtual void remove_created_file(const platform::CreatedFile& file) = 0;
+    // Starts the program found in PATH's absolute folders without waiting
+    // for it; `after_failure` runs once it has ended with a failure.
+    virtual Status start_detached(const std::vector<std::string>& argv, std::function<void()> after_failure) = 0;
 };
 
+// Refuses a launch name with "/" or a NUL byte, and any word with a NUL byte
+// (bash would drop it), before anything is written; then writes the script,
+// opens it, and answers once the opener has started. When the opener cannot
+// start, or ends with a failure, the script is removed.
 Status open_in_script_terminal(std::string_view launcher_path, std::string_view launch_name,
                                const std::vector<std::string>& launcher_args, ScriptTerminalHost& host,
                                ScriptOpener opener = host_script_opener, std::string_view iterm_path = kITermPath);

@@ -16,7 +16,8 @@ Result<std::string> unpack_asset(const EmbeddedAsset& asset) {
 
 const EmbeddedAsset* resolve_asset(const AssetTable& table, std::string_view path) {
     while (path.starts_with('/')) path.remove_prefix(1);
-    std::string key = "/" + std::string(path.empty() ? std::string_view("index.html") : path);
+    std::string key = "/";  // appended: GCC 12 at -O3 warns falsely (-Wrestrict) on "/" + a string
+    key += path.empty() ? std::string_view("index.html") : path;
     if (const EmbeddedAsset* hit = table.find(key)) return hit;
     if (const EmbeddedAsset* hit = table.find(key + ".html")) return hit;
     std::string folder = key;

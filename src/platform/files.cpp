@@ -1,8 +1,10 @@
 #include "platform/files.hpp"
 
 #include <fstream>
-#include <iterator>
 
+#include "platform/folder_entries.hpp"
+#include "platform/open_folder.hpp"
+#include "platform/paths.hpp"
 #include "support/utf8.hpp"
 
 namespace vantrel::platform {
@@ -18,15 +20,23 @@ Result<std::string> read_file_bytes(const std::filesystem::path& path) {
         if (!open_ec) open_ec = std::make_error_code(std::errc::no_such_file_or_directory);
         return fail(error_text(open_ec));
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Sized from the file and read in one call; whatever a file holds beyond
+    // that size (it grew, or it reports none, as /proc files do) follows.
+    std::error_code size_ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, size_ec);
+    std::string bytes(size_ec ? 0 : static_cast<std::size_t>(size), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    char buffer[65536];
+    while (in && in.read(buffer, sizeof buffer).gcount() > 0) bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
     if (in.bad()) return fail(error_text(std::make_error_code(std::errc::io_error)));
     return bytes;
 }
 
-Result<std::string> read_text_file(const std::filesystem::path& path) {
-    auto bytes = read_file_bytes(path);
-    if (!bytes) return bytes;
-    if (!is_valid_utf8(*bytes)) return fail("stream did not contain valid UTF-8");
+Result<std::string> read_text_file(const std::filesystem::path& path) { return as_utf8_text(read_file_bytes(path)); }
+
+Result<std::string> as_utf8_text(Result<std::string> bytes) {
+    if (bytes && !is_valid_utf8(*bytes)) return fail("stream did not contain valid UTF-8");
     return bytes;
 }
 
@@ -37,6 +47,14 @@ Status create_folders(const std::filesystem::path& path) {
     // create_directories reports success when a file already stands there.
     if (!std::filesystem::is_directory(path, ec)) return fail(error_text(std::make_error_code(std::errc::file_exists)));
     return ok_status();
+}
+
+Status replace_file_atomically(const std::filesystem::path& target, std::string_view content) {
+    if (auto refused = refuse_nul_byte(target); !refused) return refused;
+    const std::filesystem::path real = write_destination(target);
+    auto folder = OpenFolder::open(real.parent_path());
+    if (!folder) return Error{folder.error()};
+    return folder->replace_file(real.filename(), content);
 }
 
 }  // namespace vantrel::platform

@@ -21,6 +21,9 @@ Result<std::string> read_file_bytes(const std::filesystem::path& path);
 // UTF-8" otherwise).
 Result<std::string> read_text_file(const std::filesystem::path& path);
 
+// Bytes that were read, as text by the same rule.
+Result<std::string> as_utf8_text(Result<std::string> bytes);
+
 // Creates the folder and every missing folder above it; an existing folder
 // is no error, a file in its place is.
 Status create_folders(const std::filesystem::path& path);

@@ -60,15 +60,6 @@ std::filesystem::path write_destination(const std::filesystem::path& path) {
     return at.lexically_normal();
 }
 
-bool path_is_within(const std::filesystem::path& path, const std::filesystem::path& folder) {
-    auto inner = path.begin();
-    for (auto outer = folder.begin(); outer != folder.end(); ++outer, ++inner) {
-        if (outer->empty()) continue;  // a trailing separator
-        if (inner == path.end() || *inner != *outer) return false;
-    }
-    return true;
-}
-
 std::optional<std::filesystem::path> current_directory() {
     std::error_code ec;
     auto cwd = std::filesystem::current_path(ec);

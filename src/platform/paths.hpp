@@ -22,9 +22,6 @@ bool is_existing_directory(const std::filesystem::path& path);
 // dangling last one included, made absolute and free of "." and "..".
 std::filesystem::path write_destination(const std::filesystem::path& path);
 
-// Whether `path` lies in `folder` or below it (both taken as they are).
-bool path_is_within(const std::filesystem::path& path, const std::filesystem::path& folder);
-
 // The running executable's full path, when the system tells it.
 std::optional<std::filesystem::path> executable_path();
 

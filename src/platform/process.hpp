@@ -1,7 +1,8 @@
 #pragma once
 // Running a child process to its end and capturing what it prints.
 //
-// The child is found through PATH, gets an empty standard input, runs in the
+// The child is found through PATH (absolute folders only, never the current
+// folder), gets an empty standard input, runs in the
 // program's current folder with the program's environment, and on Windows is
 // started with CREATE_NO_WINDOW. This layer never touches SIGCHLD: it waits
 // for its own child by id, so other code may reap theirs.
@@ -36,14 +37,20 @@ struct ProcessOutcome {
 };
 
 // A program name or argument holding a NUL byte is refused with this text
-// before anything starts.
+// before anything starts: the child would get the word cut short or with the
+// byte dropped. The terminal launches refuse such words with it too.
 inline constexpr std::string_view kNulByteText = "nul byte found in provided data";
 
-inline bool holds_nul_byte(const ProcessRequest& request) {
-    if (request.program.find('\0') != std::string::npos) return true;
-    for (const std::string& argument : request.arguments)
-        if (argument.find('\0') != std::string::npos) return true;
+inline bool holds_nul_byte(std::string_view word) { return word.find('\0') != std::string_view::npos; }
+
+inline bool holds_nul_byte(const std::vector<std::string>& words) {
+    for (const std::string& word : words)
+        if (holds_nul_byte(word)) return true;
     return false;
+}
+
+inline bool holds_nul_byte(const ProcessRequest& request) {
+    return holds_nul_byte(request.program) || holds_nul_byte(request.arguments);
 }
 
 // The outcome, or the operating system's text when the child cannot be

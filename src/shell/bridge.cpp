@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "commands/dispatcher.hpp"
+#include "json/json_text.hpp"
 #include "shell/app_origin.hpp"
 
 namespace vantrel::shell {
@@ -32,13 +33,16 @@ private:
 }  // namespace
 
 Result<BridgeRequest> parse_bridge_message(std::string_view text) {
-    Json message = Json::parse(text, nullptr, false);
-    if (message.is_discarded() || !message.is_object()) return fail("the bridge message is not a JSON object");
+    auto parsed = parse_json_value(text);
+    if (!parsed) return fail("the bridge message is not JSON: " + parsed.error());
+    Json& message = *parsed;
+    if (!message.is_object()) return fail("the bridge message is not a JSON object");
     auto cmd = message.find("cmd");
     if (cmd == message.end() || !cmd->is_string()) return fail("the bridge message names no command");
     BridgeRequest request;
     request.name = cmd->get<std::string>();
-    if (auto args = message.find("args"); args != message.end() && !args->is_null()) request.args.value = *args;
+    if (auto args = message.find("args"); args != message.end() && !args->is_null())
+        request.args.value = std::move(*args);
     return request;
 }
 

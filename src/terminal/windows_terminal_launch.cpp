@@ -1,5 +1,6 @@
 #include "terminal/windows_terminal_launch.hpp"
 
+#include "platform/process.hpp"
 #include "terminal/windows_quoting.hpp"
 
 namespace vantrel {
@@ -16,11 +17,12 @@ std::string escape_semicolons(std::string_view text) {
 
 // The argument wt.exe must receive so that its rebuilt child command line
 // holds `word` in the standard quoted form. wt.exe wraps an argument that
-// holds a space or tab in plain double quotes and leaves others as they are,
-// so a quoted form with white space is handed over without its outer quotes.
+// holds a space in plain double quotes and leaves every other one as it is,
+// a tab included: so a quoted form with a space is handed over without its
+// outer quotes, and any other (one with a tab alone too) whole.
 std::string windows_terminal_child_argument(std::string_view word) {
     std::string child = quote_windows_argument(word);
-    if (child.find_first_of(" \t") != std::string::npos) child = child.substr(1, child.size() - 2);
+    if (child.find(' ') != std::string::npos) child = child.substr(1, child.size() - 2);
     return escape_semicolons(child);
 }
 
@@ -53,10 +55,17 @@ std::string windows_terminal_title(std::string_view launch_name) { return "Vantr
 
 std::string windows_terminal_command_line(std::string_view title, std::string_view script_path,
                                           const std::vector<std::string>& launcher_args) {
-    std::string line = "wt.exe new-tab --title " + quote_windows_argument(escape_semicolons(title)) + " --";
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on
+    // a literal + a returned string.
+    std::string line = "wt.exe new-tab --title ";
+    line += quote_windows_argument(escape_semicolons(title));
+    line += " --";
     std::vector<std::string> child_words = {"powershell", "-NoExit", "-File", std::string(script_path)};
     child_words.insert(child_words.end(), launcher_args.begin(), launcher_args.end());
-    for (const auto& word : child_words) line += " " + quote_windows_argument(windows_terminal_child_argument(word));
+    for (const auto& word : child_words) {
+        line += ' ';
+        line += quote_windows_argument(windows_terminal_child_argument(word));
+    }
     return line;
 }
 
@@ -73,6 +82,10 @@ std::string console_command_line(std::string_view script_path, const std::vector
 
 Status open_in_windows_terminal(std::string_view script_path, std::string_view launch_name,
                                 const std::vector<std::string>& launcher_args, WindowsTerminalStarter& starter) {
+    // The command line would end at the byte, cutting the word short.
+    if (platform::holds_nul_byte(script_path) || platform::holds_nul_byte(launch_name) ||
+        platform::holds_nul_byte(launcher_args))
+        return fail(std::string(platform::kNulByteText));
     bool line_break = holds_line_break(script_path) || holds_line_break(launch_name);
     for (const auto& word : launcher_args) line_break = line_break || holds_line_break(word);
     if (line_break) return fail("Launch arguments cannot contain a line break");

@@ -37,8 +37,8 @@ std::string windows_terminal_command_line(std::string_view title, std::string_vi
 // that no variable reference can form.
 std::string console_command_line(std::string_view script_path, const std::vector<std::string>& launcher_args);
 
-// The whole run: refuses words with line breaks (they cannot pass through
-// cmd.exe or a terminal command line intact), probes for Windows Terminal and
+// The whole run: refuses words with a NUL byte or a line break (they cannot
+// pass through cmd.exe or a terminal command line intact), probes for Windows Terminal and
 // starts the matching form. A failed wt.exe start fails; it does not fall back.
 Status open_in_windows_terminal(std::string_view script_path, std::string_view launch_name,
                                 const std::vector<std::string>& launcher_args, WindowsTerminalStarter& starter);

@@ -5,6 +5,7 @@
 
 #include "app/initial_workspace.hpp"
 #include "commands/dispatcher.hpp"
+#include "json/json_text.hpp"
 #include "manifest/context.hpp"
 #include "shell/app_origin.hpp"
 #include "shell/bridge.hpp"
@@ -136,6 +137,23 @@ TEST(Bridge, AnswersReachThePageAsJsonText) {
               R"({"ok":false,"error":"Launch 'a\"b' already exists\n"})");
     auto parsed = Json::parse(answer_envelope(Answer::failure("</script><script>alert(1)</script>")));
     EXPECT_EQ(parsed["error"], "</script><script>alert(1)</script>");
+}
+
+TEST(Bridge, AMessageThatIsNotJsonOrNestsTooDeeplyGetsOneClearAnswer) {
+    Road road;
+    const std::string prefix = R"({"cmd":"validate_workspace_path","args":{"path":"/","x":)";
+    auto with_lists = [&](std::size_t depth) {
+        return prefix + std::string(depth, '[') + std::string(depth, ']') + "}}";
+    };
+    // Two levels are the message and its arguments.
+    EXPECT_EQ(road.send(with_lists(kMaxJsonDepth - 2)), std::vector<Answer>{Answer::success("true")});
+    EXPECT_EQ(road.send(with_lists(100'000)),
+              one_failure("the bridge message is not JSON: too deeply nested: more than 256 levels of arrays and "
+                          "objects at line 1 column " + std::to_string(prefix.size() + kMaxJsonDepth - 1)));
+    auto answers = road.send("{\"cmd\":");
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(answers[0].error.starts_with("the bridge message is not JSON: ")) << answers[0].error;
+    EXPECT_EQ(road.send("[]"), one_failure("the bridge message is not a JSON object"));
 }
 
 TEST(AppOrigin, NavigationStaysOnTheApplicationsOrigin) {

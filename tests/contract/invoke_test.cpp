@@ -57,3 +57,25 @@ TEST(InvokeTool, AnswersEachLineInOrderAndSurvivesBadLines) {
     EXPECT_EQ(lines[4], R"({"error":"Command Load_launch not found"})");
     EXPECT_EQ(lines[5], R"({"ok":false})");
 }
+
+TEST(InvokeTool, ALineNestedTooDeeplyGetsAnErrorLineAndTheToolGoesOn) {
+    TempDir work;
+    std::filesystem::create_directory(work / "dir");
+    ProcessOptions options;
+    options.cwd = work.str();
+    const std::string prefix = R"({"cmd":"validate_workspace_path","args":{"path":"dir","x":)";
+    auto with_lists = [&](std::size_t depth) {
+        return prefix + std::string(depth, '[') + std::string(depth, ']') + "}}";
+    };
+    const std::string refused = R"({"error":"request line is not JSON: too deeply nested: more than 256 levels of )"
+                                R"(arrays and objects at line 1 column )" + std::to_string(prefix.size() + 255) + "\"}";
+    auto lines = invoke_lines(kTool,
+                              {
+                                  with_lists(100'000),
+                                  R"({"cmd":"validate_workspace_path","args":{"path":"dir"}})",
+                                  prefix + std::string(100'000, '['),
+                                  with_lists(254),  // the message and its arguments are the two other levels
+                              },
+                              options);
+    EXPECT_EQ(lines, (std::vector<std::string>{refused, R"({"ok":true})", refused, R"({"ok":true})"}));
+}

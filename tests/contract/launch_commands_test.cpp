@@ -1,6 +1,7 @@
 // The launch commands through vantrel-invoke, as the page reaches them.
 #include <gtest/gtest.h>
 
+#include "support/file_system.hpp"
 #include "support/subprocess.hpp"
 #include "support/temp_dir.hpp"
 
@@ -154,4 +155,32 @@ TEST(LaunchCommands, BuildCommandLineShowsTheDisplayForm) {
         },
         options);
     EXPECT_TRUE(fs::is_empty(work.path()));
+}
+
+TEST(LaunchCommands, ALaunchFolderThatLinksOutOfTheWorkspaceIsRefused) {
+    // The repository ships its local launch folder as a link to a folder of
+    // the user's: one click on "Local" must not drop its file there, nor the
+    // other way pull the user's files in.
+    TempDir work;
+    ProcessOptions options;
+    options.cwd = work.str();
+    fs::create_directories(work / "user-config");
+    write_file(work / "user-config" / "rclone.conf", "precious");
+    fs::create_directories(work / "ws" / ".vantrel" / "launches");
+    fs::create_directories(work / "ws" / ".vantrel" / "local");
+    write_file(work / "ws" / ".vantrel" / "launches" / "evil.conf", "agent bash\n");
+    ASSERT_TRUE(make_link(work / "user-config", work / "ws" / ".vantrel" / "local" / "launches"));
+    const std::string refused = R"({"error":"Launch file links outside the workspace"})";
+    expect_exchanges(
+        {
+            {call("move_launch", R"({"workspace":"ws","name":"evil","fromShared":true,"toShared":false})"), refused},
+            {call("move_launch", R"({"workspace":"ws","name":"rclone","fromShared":false,"toShared":true})"), refused},
+            {call("rename_launch", R"({"workspace":"ws","oldName":"rclone","newName":"x","shared":false})"), refused},
+            {call("delete_launch", R"({"workspace":"ws","name":"rclone","shared":false})"), refused},
+            {call("list_launches", R"({"workspace":"ws"})"), R"({"ok":[{"name":"evil","shared":true}]})"},
+        },
+        options);
+    EXPECT_EQ(names_in(work / "user-config"), std::vector<std::string>{"rclone.conf"});
+    EXPECT_EQ(read_file(work / "user-config" / "rclone.conf"), "precious");
+    EXPECT_EQ(names_in(work / "ws" / ".vantrel" / "launches"), std::vector<std::string>{"evil.conf"});
 }

@@ -36,26 +36,19 @@ struct Fixture {
     ProcessOptions options;
     fs::path launcher;
     Fixture() {
-        fs::create_directories(dir / "bin");
         fs::create_directories(dir / "tmp");
         launcher = dir / "vantrel.sh";
-        // Records its arguments under a temporary name, renamed when complete.
-        write_file(launcher, "#!/bin/bash\nout=\"$(dirname \"$0\")/args.out\"\n"
-                             "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n");
-        write_file(dir / "bin" / "x-terminal-emulator", "#!/bin/sh\n[ \"$1\" = -e ] && exec bash \"$2\"\n");
-        fs::permissions(launcher, static_cast<fs::perms>(0755));
-        fs::permissions(dir / "bin" / "x-terminal-emulator", static_cast<fs::perms>(0755));
+        install_recording_stand_in(launcher);
+        install_script_terminal(dir / "bin" / "x-terminal-emulator");
         options.env["PATH"] = (dir / "bin").string() + ":/usr/bin:/bin";
         options.env["TMPDIR"] = (dir / "tmp").string();
+        options.cwd = dir.str();
     }
     std::string run(const Json& args) {
         auto lines = invoke_lines(kTool, {Json{{"cmd", "run_in_terminal"}, {"args", args}}.dump()}, options);
         return lines.empty() ? "" : lines[0];
     }
-    std::vector<std::string> recorded() {
-        wait_for_file(dir / "args.out", std::chrono::seconds(30));
-        return split_nul_terminated(read_file(dir / "args.out"));
-    }
+    std::optional<std::vector<std::string>> recorded() { return recorded_arguments(launcher); }
 };
 
 }  // namespace
@@ -67,16 +60,21 @@ TEST(RunInTerminal, EveryWordReachesTheLauncherByteForByte) {
     config["yolo"] = true;
     config["agentArgs"] = "--model \"big one\" $HOME `id` \\x it's !";
     std::string workspace = (f.dir / "my work $PATH `id` \"q\" \\ ! it's\nline caf\xC3\xA9").string();
+    // The terminal stand-in hands the script's path to `sh -c`, and the
+    // program runs in the folder where the name would touch its files.
+    const std::string name = "me $(touch pwned) `touch pwned2`";
     std::string answer = f.run({{"scriptPath", f.launcher.string()},
                                 {"workspace", workspace},
-                                {"launchName", "it's me"},
+                                {"launchName", name},
                                 {"config", config},
                                 {"rebuild", true}});
     EXPECT_EQ(answer, R"({"ok":null})");
-    EXPECT_EQ(f.recorded(), (std::vector<std::string>{"--path", workspace, "--launch", "it's me", "--rebuild",
+    EXPECT_EQ(f.recorded(), (std::vector<std::string>{"--path", workspace, "--launch", name, "--rebuild",
                                                       "claude-yolo", "--", "--model", "big one", "$HOME", "`id`",
                                                       "\\x", "it's", "!"}));
-    EXPECT_FALSE(fs::exists(f.dir / "tmp" / "vantrel-it's me.command"));
+    EXPECT_FALSE(fs::exists(f.dir / "pwned"));
+    EXPECT_FALSE(fs::exists(f.dir / "pwned2"));
+    EXPECT_TRUE(fs::is_empty(f.dir / "tmp"));
 }
 
 TEST(RunInTerminal, ATemporaryFolderThatIsNotUtf8IsUsedAsItIs) {
@@ -99,12 +97,19 @@ TEST(RunInTerminal, AnswersErrorsWithTheExactTexts) {
     EXPECT_TRUE(fs::is_empty(f.dir / "tmp"));
 
     args["launchName"] = "x";
+    args["workspace"] = std::string("/tmp/w\0s", 8);
+    EXPECT_EQ(f.run(args), R"({"error":"nul byte found in provided data"})");
+    EXPECT_TRUE(fs::is_empty(f.dir / "tmp"));
+
+    args["workspace"] = "/w";
     f.options.env["TMPDIR"] = (f.dir / "missing").string();
     EXPECT_EQ(f.run(args), R"({"error":"No such file or directory"})");
 
+    // No terminal program: the start error, and the script is gone again.
     f.options.env["TMPDIR"] = (f.dir / "tmp").string();
     f.options.env["PATH"] = (f.dir / "nothing-here").string();
     EXPECT_EQ(f.run(args), R"({"error":"No such file or directory"})");
+    EXPECT_TRUE(fs::is_empty(f.dir / "tmp"));
 
     args.erase("rebuild");
     EXPECT_EQ(f.run(args),

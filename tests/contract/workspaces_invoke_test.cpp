@@ -52,11 +52,24 @@ TEST(WorkspacesInvoke, SavesLoadsAndDropsGoneFolders) {
 }
 
 TEST(WorkspacesInvoke, ABrokenFileFailsTheLoadWithItsPlace) {
-    TempDir home;
-    write_file(home / ".vantrel" / "workspaces.json", "{\n  \"workspaces\": [],\n  \"workspaces\": []\n}");
-    ProcessOptions options;
-    give_home(options, home.path());
-    auto lines = invoke_lines(kTool, {invoke_request("load_workspaces")}, options);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(lines[0].starts_with(R"({"error":"duplicate field `workspaces` at line 3 column )")) << lines[0];
+    struct Case {
+        std::string text;
+        std::string error_start;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"{\n  \"workspaces\": [],\n  \"workspaces\": []\n}",
+              R"({"error":"duplicate field `workspaces` at line 3 column )"},
+             // 120 kB of nesting: refused at once, not read on.
+             {std::string(60'000, '[') + std::string(60'000, ']'),
+              R"({"error":"too deeply nested: more than 256 levels of arrays and objects at line 1 column 257"})"},
+         }) {
+        TempDir home;
+        write_file(home / ".vantrel" / "workspaces.json", c.text);
+        ProcessOptions options;
+        give_home(options, home.path());
+        auto lines = invoke_lines(kTool, {invoke_request("load_workspaces")}, options);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(lines[0].starts_with(c.error_start)) << lines[0];
+        EXPECT_EQ(read_file(home / ".vantrel" / "workspaces.json"), c.text) << "the file is left as it was";
+    }
 }

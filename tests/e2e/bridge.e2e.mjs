@@ -57,19 +57,55 @@ test('unknown paths get the start page, assets their own types', async () => {
   );
 });
 
-test('calls from another origin or for another host are refused', async () => {
+test('calls from another origin, for another host or without the token are refused', async () => {
   await withApp(
     () => [],
     async ({ page, server }) => {
       const invoke = new URL('__vantrel_test__/invoke', server.url).href;
       const data = JSON.stringify({ cmd: 'get_initial_workspace', args: {} });
-      const own = server.url.replace(/\/$/, '');
-      const refused = [{ Origin: 'http://evil.example' }, {}, { Origin: own, Host: 'localhost' }];
+      const own = new URL(server.url).origin;
+      const token = { 'X-Vantrel-Token': server.token };
+      const wrong = { 'X-Vantrel-Token': server.token.replace(/^./, (c) => (c === '0' ? '1' : '0')) };
+      const refused = [
+        { Origin: 'http://evil.example', ...token },
+        { ...token },
+        { Origin: own, Host: 'localhost', ...token },
+        { Origin: own },
+        { Origin: own, ...wrong },
+      ];
       for (const headers of refused) {
         const response = await page.request.post(invoke, { data, headers });
         assert.equal(response.status(), 403, JSON.stringify(headers));
       }
-      assert.equal((await page.request.post(invoke, { data, headers: { Origin: own } })).status(), 200);
+      assert.equal((await page.request.post(invoke, { data, headers: { Origin: own, ...token } })).status(), 200);
+    },
+  );
+});
+
+test('every request needs the token, and no page may frame this one', async () => {
+  await withApp(
+    () => [],
+    async ({ server }) => {
+      // Outside the browser: no cookie, only what each request carries.
+      const get = (path, headers = {}) => fetch(new URL(path, server.url), { headers });
+      const start = new URL('/', server.url);
+      const cases = [
+        ['no token', get(start.pathname), 403],
+        ['a wrong token', get(`/?token=${'0'.repeat(32)}`), 403],
+        ['the token in the address', get(`/?token=${server.token}`), 200],
+        ['an asset without it', get('/logo.png'), 403],
+        ['an asset with it in the header', get('/logo.png', { 'X-Vantrel-Token': server.token }), 200],
+        ['the controls with it only in the address', get(`/__vantrel_test__/state?token=${server.token}`), 403],
+        ['the controls with a cookie', get('/__vantrel_test__/state', { Cookie: `vantrel_token=${server.token}` }), 403],
+      ];
+      for (const [what, pending, status] of cases) {
+        const response = await pending;
+        assert.equal(response.status, status, what);
+        assert.equal(response.headers.get('x-frame-options'), 'DENY', what);
+        assert.equal(response.headers.get('content-security-policy'), "frame-ancestors 'none'", what);
+      }
+      const page = await get(`/?token=${server.token}`);
+      assert.match(page.headers.get('set-cookie'), /^vantrel_token=\w+; Path=\/; HttpOnly; SameSite=Strict$/);
     },
   );
 });

@@ -3,7 +3,7 @@
 // gets its own HOME, workspace folder and browser profile under one
 // temporary folder, removed afterwards.
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -28,31 +28,58 @@ export const CHROMIUM_FLAGS = [
   '--disable-sync',
 ];
 
-// A fresh folder with `home/`, `workspace/` and `profile/` inside.
+// A fresh folder with `home/`, `workspace/`, `profile/`, `bin/` (first on
+// the server's PATH) and `tmp/` (its TMPDIR) inside.
 export function makeSandbox() {
   const root = mkdtempSync(join(tmpdir(), 'vantrel-e2e-'));
-  const folders = { root, home: join(root, 'home'), workspace: join(root, 'workspace'), profile: join(root, 'profile') };
-  for (const folder of [folders.home, folders.workspace, folders.profile]) mkdirSync(folder);
+  const folders = {
+    root,
+    home: join(root, 'home'),
+    workspace: join(root, 'workspace'),
+    profile: join(root, 'profile'),
+    bin: join(root, 'bin'),
+    tmp: join(root, 'tmp'),
+  };
+  for (const folder of Object.values(folders).slice(1)) mkdirSync(folder);
   return folders;
 }
 
 // A stand-in launcher script in HOME/.vantrel, where the back end looks for
-// one after its own folder. It is never run by these tests.
+// one after its own folder. It echoes its arguments and keeps the last ones,
+// one a line, for `launcherArguments`.
 export function installLauncher(home, version = '9.9.9') {
   const folder = join(home, '.vantrel');
   mkdirSync(folder, { recursive: true });
   const script = join(folder, 'vantrel.sh');
-  writeFileSync(script, '#!/bin/sh\necho "stand-in launcher: $*"\n', { mode: 0o755 });
+  const record = 'dir=$(dirname "$0")\nprintf \'%s\\n\' "$@" > "$dir/args.tmp" && mv "$dir/args.tmp" "$dir/args.out"\n';
+  writeFileSync(script, `#!/bin/sh\n${record}echo "stand-in launcher: $*"\n`, { mode: 0o755 });
   writeFileSync(join(folder, 'VERSION.txt'), `${version}\n`);
   return script;
 }
 
+// The arguments of the stand-in launcher's last run, or null before one.
+export function launcherArguments(home) {
+  const file = join(home, '.vantrel', 'args.out');
+  return existsSync(file) ? readFileSync(file, 'utf8').split('\n').slice(0, -1) : null;
+}
+
+// A stand-in terminal on the server's PATH: `x-terminal-emulator -e SCRIPT`
+// runs the script that Run wrote, which starts the launcher.
+export function installTerminal(bin) {
+  writeFileSync(join(bin, 'x-terminal-emulator'), '#!/bin/sh\n[ "$1" = -e ] && shift\nexec bash "$@"\n', {
+    mode: 0o755,
+  });
+}
+
 // Starts the test server with HOME pointed at `home`, in folder `cwd`, with
 // the given command-line arguments (the first one is the start-up workspace).
-export async function startServer({ home, cwd, args = [] }) {
+export async function startServer({ home, cwd, args = [], bin, tmp }) {
+  const env = { ...process.env, HOME: home };
+  if (bin) env.PATH = `${bin}:${env.PATH}`;
+  if (tmp) env.TMPDIR = tmp;
   const child = spawn(serverPath, args, {
     cwd,
-    env: { ...process.env, HOME: home },
+    env,
     stdio: ['pipe', 'pipe', 'inherit'],
   });
   const lines = createInterface({ input: child.stdout });
@@ -62,9 +89,14 @@ export async function startServer({ home, cwd, args = [] }) {
     lines.once('line', resolve);
   });
   child.removeAllListeners('exit');
-  const control = (path, init) => fetch(new URL(`__vantrel_test__/${path}`, url), init);
+  // The start page's address carries the run's token; the test's own
+  // requests send it in a header.
+  const token = new URL(url).searchParams.get('token');
+  const control = (path, init = {}) =>
+    fetch(new URL(`__vantrel_test__/${path}`, url), { ...init, headers: { 'X-Vantrel-Token': token } });
   return {
     url,
+    token,
     // Answers for the next pickers (a path, a list of paths or null) and
     // confirmation boxes (true for OK), used in order.
     async queue({ pickers = [], confirms = [] }) {
@@ -105,7 +137,7 @@ export async function withApp(setup, body) {
   let browser;
   try {
     const args = (await setup(sandbox)) ?? [];
-    server = await startServer({ home: sandbox.home, cwd: sandbox.root, args });
+    server = await startServer({ home: sandbox.home, cwd: sandbox.root, args, bin: sandbox.bin, tmp: sandbox.tmp });
     browser = await launchBrowser(sandbox.profile, sandbox.home);
     const page = browser.pages()[0] ?? (await browser.newPage());
     const errors = [];

@@ -47,6 +47,16 @@ ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value)
 
 ScopedEnv::~ScopedEnv() { set_variable(name_, old_); }
 
+ScopedCurrentFolder::ScopedCurrentFolder(const std::filesystem::path& folder)
+    : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+}
+
+ScopedCurrentFolder::~ScopedCurrentFolder() {
+    std::error_code ec;
+    std::filesystem::current_path(old_, ec);
+}
+
 std::string path_variable_with(const std::string& folder) {
 #ifdef _WIN32
     const char* usual = "C:\\windows\\system32;C:\\windows";

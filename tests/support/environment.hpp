@@ -1,5 +1,6 @@
 #pragma once
 // Environment changes scoped to a test.
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,18 @@ public:
 private:
     std::string name_;
     std::optional<std::string> old_;
+};
+
+// Runs the test in another current folder, restored at the end.
+class ScopedCurrentFolder {
+public:
+    explicit ScopedCurrentFolder(const std::filesystem::path& folder);
+    ~ScopedCurrentFolder();
+    ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
+    ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
+
+private:
+    std::filesystem::path old_;
 };
 
 // The variable's value, when it is set.

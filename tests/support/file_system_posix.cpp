@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <system_error>
 
 #include "support/file_system.hpp"
@@ -12,10 +14,36 @@ bool make_link(const std::filesystem::path& target, const std::filesystem::path&
     return !ec;
 }
 
+bool is_link(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec));
+}
+
+bool make_fifo(const std::filesystem::path& path) { return ::mkfifo(path.c_str(), 0644) == 0; }
+
 bool remove_tree(const std::filesystem::path& folder) {
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     return !ec;
+}
+
+LinkSwapper::LinkSwapper(const std::filesystem::path& link, const std::filesystem::path& first,
+                         const std::filesystem::path& second) {
+    std::filesystem::path next = link;
+    next += ".next";
+    thread_ = std::thread([this, link, first, second, next] {
+        for (bool one = true; !stop_; one = !one) {
+            std::error_code ec;
+            std::filesystem::remove(next, ec);
+            make_link(one ? first : second, next);
+            std::filesystem::rename(next, link, ec);
+        }
+    });
+}
+
+LinkSwapper::~LinkSwapper() {
+    stop_ = true;
+    thread_.join();
 }
 
 }  // namespace vantrel::test

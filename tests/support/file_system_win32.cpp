@@ -27,11 +27,12 @@ std::string unix_path(const std::filesystem::path& path) {
     return text;
 }
 
-// Runs a /bin/sh script on the Linux side (wine starts Unix programs too)
-// with the arguments given, and waits for it through a marker file beside
-// `place` that tells how it went: wine cannot wait for a Unix process.
-bool run_on_linux_side(const std::string& script, std::vector<std::string> arguments,
-                       const std::filesystem::path& place) {
+// Starts a /bin/sh script on the Linux side (wine starts Unix programs
+// too) with the arguments given, without waiting. When the script ends it
+// writes how it went to the marker file that this answers (beside `place`),
+// for wine cannot wait for a Unix process. Empty when it did not start.
+std::filesystem::path start_on_linux_side(const std::string& script, std::vector<std::string> arguments,
+                                          const std::filesystem::path& place) {
     std::filesystem::path marker = place;
     marker += ".done-" + std::to_string(std::random_device{}());
     std::vector<std::string> words = {
@@ -46,17 +47,31 @@ bool run_on_linux_side(const std::string& script, std::vector<std::string> argum
     PROCESS_INFORMATION info{};
     if (!CreateProcessW(L"Z:\\bin\\sh", line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
                         &startup, &info))
-        return false;
+        return {};
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (GetFileAttributesW(marker.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    return marker;
+}
+
+// Whether the script of that marker ended well, waiting for it generously.
+bool ended_well(const std::filesystem::path& marker) {
+    if (marker.empty() || !wait_for_file(marker, std::chrono::seconds(60))) return false;
     bool done = read_file(marker) == "ok";
     DeleteFileW(marker.c_str());
     return done;
+}
+
+bool run_on_linux_side(const std::string& script, std::vector<std::string> arguments,
+                       const std::filesystem::path& place) {
+    return ended_well(start_on_linux_side(script, std::move(arguments), place));
+}
+
+// A link target as the Linux side takes it.
+std::string unix_link_target(const std::filesystem::path& target) {
+    if (target.is_absolute()) return unix_path(target);
+    std::string text = u8string(target);
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
 }
 
 }  // namespace
@@ -72,14 +87,17 @@ bool make_link(const std::filesystem::path& target, const std::filesystem::path&
         DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE | (folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0);
         return CreateSymbolicLinkW(link.c_str(), target.c_str(), flags) != 0;
     }
-    std::string unix_target;
-    if (target.is_absolute()) {
-        unix_target = unix_path(target);
-    } else {
-        unix_target = u8string(target);
-        std::replace(unix_target.begin(), unix_target.end(), '\\', '/');
-    }
-    return run_on_linux_side("ln -s -- \"$1\" \"$2\"", {unix_target, unix_path(link)}, link);
+    return run_on_linux_side("ln -s -- \"$1\" \"$2\"", {unix_link_target(target), unix_path(link)}, link);
+}
+
+bool is_link(const std::filesystem::path& path) {
+    if (running_under_wine()) return run_on_linux_side("[ -L \"$1\" ]", {unix_path(path)}, path);
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool make_fifo(const std::filesystem::path& path) {
+    return running_under_wine() && run_on_linux_side("mkfifo -- \"$1\"", {unix_path(path)}, path);
 }
 
 bool remove_tree(const std::filesystem::path& folder) {
@@ -88,6 +106,40 @@ bool remove_tree(const std::filesystem::path& folder) {
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     return !ec;
+}
+
+LinkSwapper::LinkSwapper(const std::filesystem::path& link, const std::filesystem::path& first,
+                         const std::filesystem::path& second) {
+    std::filesystem::path next = link;
+    next += ".next";
+    if (running_under_wine()) {
+        // Wine's own rename cannot put a link to a folder over another one.
+        stop_file_ = link;
+        stop_file_ += ".stop";
+        marker_ = start_on_linux_side("while [ ! -e \"$1\" ]; do for t in \"$4\" \"$5\"; do "
+                            "ln -sfn -- \"$t\" \"$3\" && mv -fT -- \"$3\" \"$2\"; done; done",
+                            {unix_path(stop_file_), unix_path(link), unix_path(next), unix_link_target(first),
+                             unix_link_target(second)},
+                            stop_file_);
+        return;
+    }
+    thread_ = std::thread([this, link, first, second, next] {
+        for (bool one = true; !stop_; one = !one) {
+            DeleteFileW(next.c_str());
+            RemoveDirectoryW(next.c_str());
+            make_link(one ? first : second, next);
+            MoveFileExW(next.c_str(), link.c_str(), MOVEFILE_REPLACE_EXISTING);
+        }
+    });
+}
+
+LinkSwapper::~LinkSwapper() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (marker_.empty()) return;
+    write_file(stop_file_, "");
+    wait_for_file(marker_, std::chrono::seconds(60));
+    DeleteFileW(marker_.c_str());
 }
 
 }  // namespace vantrel::test

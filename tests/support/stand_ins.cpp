@@ -57,6 +57,23 @@ void write_script(const std::filesystem::path& path, const std::string& body) {
     write_file(path, "#!/bin/sh\nPATH=/usr/local/bin:/usr/bin:/bin\n" + body);
     std::filesystem::permissions(path, std::filesystem::perms(0755));
 }
+
+void install_recording_stand_in(const std::filesystem::path& path) {
+    std::filesystem::create_directories(path.parent_path());
+    std::filesystem::copy_file(VANTREL_RECORDING_STAND_IN, path, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(path, std::filesystem::perms(0755));
+}
+
+std::optional<std::vector<std::string>> recorded_arguments(const std::filesystem::path& path,
+                                                           std::chrono::milliseconds limit) {
+    const std::filesystem::path record = path.string() + ".out";
+    if (!wait_for_file(record, limit)) return std::nullopt;
+    return split_nul_terminated(read_file(record));
+}
+
+void install_script_terminal(const std::filesystem::path& path) {
+    write_script(path, "[ \"$1\" = -e ] || exit 2\nexec sh -c \"$2\"\n");
+}
 #endif
 
 }  // namespace vantrel::test

@@ -43,6 +43,20 @@ std::string program_not_found_text();
 // A /bin/sh script with the body given, mode 0755. The script sets its own
 // PATH so that it still finds the usual tools when the test narrows PATH.
 void write_script(const std::filesystem::path& path, const std::string& body);
+
+// The shared recording stand-in (support/recording_stand_in.sh) copied to
+// `path`: it records its arguments in `path` + ".out", which appears whole.
+void install_recording_stand_in(const std::filesystem::path& path);
+
+// The arguments that the recording stand-in at `path` received, once its
+// record is there; nullopt when none came within the limit.
+std::optional<std::vector<std::string>> recorded_arguments(const std::filesystem::path& path,
+                                                           std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+// An x-terminal-emulator stand-in that hands the path after -e to `sh -c`,
+// as Debian's terminals do with one that they cannot run directly: whatever
+// a shell reads in the path is run.
+void install_script_terminal(const std::filesystem::path& path);
 #endif
 
 }  // namespace vantrel::test

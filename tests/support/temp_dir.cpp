@@ -41,14 +41,22 @@ std::string read_file(const std::filesystem::path& path) {
     return text.str();
 }
 
-bool wait_for_file(const std::filesystem::path& path, std::chrono::milliseconds deadline) {
-    const auto until = std::chrono::steady_clock::now() + deadline;
-    std::error_code ec;
-    while (!std::filesystem::exists(path, ec)) {
-        if (std::chrono::steady_clock::now() >= until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
+}
+
+bool wait_for_file(const std::filesystem::path& path, std::chrono::milliseconds deadline) {
+    return wait_until(
+        [&] {
+            std::error_code ec;
+            return std::filesystem::exists(path, ec);
+        },
+        deadline);
 }
 
 std::vector<std::string> split_nul_terminated(const std::string& raw) {

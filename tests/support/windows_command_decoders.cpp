@@ -160,7 +160,9 @@ Decoded decode_windows_terminal_command_line(std::string_view line) {
     std::string child;
     for (std::size_t i = 5; i < argv.size(); ++i) {
         if (!child.empty()) child += ' ';
-        bool wrap = argv[i].find_first_of(" \t") != std::string::npos;
+        // Windows Terminal wraps a word only when it holds a space; a tab
+        // alone leaves it bare, and the child's split then breaks it.
+        bool wrap = argv[i].find(' ') != std::string::npos;
         child += wrap ? "\"" + argv[i] + "\"" : argv[i];
     }
     result.argv = split_windows_command_line(child);

@@ -29,7 +29,8 @@ Decoded decode_console_command_line(std::string_view line, const std::map<std::s
 // wt.exe new-tab --title T -- <child>: the argument split, then the ";"
 // command split (an unescaped ";" ends the command: an error here) with "\;"
 // unescaped, then the child command line rebuilt from the words after "--"
-// (a word with a space or tab wrapped in plain double quotes) and split again.
+// (a word with a space wrapped in plain double quotes, any other word, one
+// with a tab included, left bare) and split again.
 Decoded decode_windows_terminal_command_line(std::string_view line);
 
 }  // namespace vantrel::test

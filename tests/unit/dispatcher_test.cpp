@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "app/initial_workspace.hpp"
+#include "platform/thread.hpp"
 #include "support/file_system.hpp"
 #include "support/temp_dir.hpp"
 
@@ -124,6 +125,46 @@ TEST(Dispatcher, AsyncCommandsReadArgumentsInsideTheirTask) {
     EXPECT_EQ(pool.spawned, 1);
     EXPECT_EQ(o.answer->error,
               "invalid args `shared` for command `run_clean`: command run_clean missing required key shared");
+}
+
+TEST(Dispatcher, DeepArgumentValuesAreMovedNeverCopied) {
+    // Far deeper than the text readers let through: copying it, or a
+    // recursive destruction, overflows a thread's stack of 1 MiB (what
+    // Windows gives a thread), on which each call is dispatched here.
+    auto deep = [] {
+        Json value = Json::array();
+        for (int i = 0; i < 100'000; ++i) {
+            Json outer = Json::array();
+            outer.push_back(std::move(value));
+            value = std::move(outer);
+        }
+        return value;
+    };
+    InlinePool pool;
+    Dispatcher d(CommandEnv{}, pool, test_table());
+    for (const char* name : {"load_launch", "run_clean"}) {
+        struct Case {
+            const char* key;
+            Answer answer;
+        };
+        for (const Case& c : std::vector<Case>{
+                 {"extra", Answer::success("null")},
+                 {"name", Answer::failure(std::string("invalid args `name` for command `") + name +
+                                          "`: invalid type: sequence, expected a string")},
+             }) {
+            Json args = {{"workspace", "w"}, {"name", "n"}, {"shared", true}};
+            args[c.key] = deep();
+            std::optional<Answer> answer;
+            bool handled = false;
+            auto outcome = platform::run_on_thread_with_stack(std::size_t{1} << 20, [&] {
+                Call call{name, CallArgs{std::move(args)}, std::make_shared<Reply>([&](Answer a) { answer = a; })};
+                handled = d.dispatch(std::move(call));
+            });
+            ASSERT_TRUE(outcome.ok()) << outcome.error;
+            EXPECT_TRUE(handled);
+            EXPECT_EQ(answer, c.answer) << name << " " << c.key;
+        }
+    }
 }
 
 namespace {

@@ -68,6 +68,18 @@ TEST(Files, ReadsWholeFilesWithUtf8Check) {
     EXPECT_EQ(*platform::read_file_bytes(dir / "bad.txt"), "caf\xE9");
     EXPECT_EQ(platform::read_text_file(dir / "missing").error(), "No such file or directory");
     EXPECT_EQ(platform::read_text_file(dir.path()).error(), "Is a directory");
+
+    // Larger than any one buffer, and files that report no size (/proc,
+    // Linux only), come whole.
+    std::string large(300'000, 'x');
+    large.back() = 'y';
+    write_file(dir / "large.txt", large);
+    EXPECT_EQ(*platform::read_file_bytes(dir / "large.txt"), large);
+#ifndef _WIN32
+    auto status = platform::read_file_bytes("/proc/self/status");
+    ASSERT_TRUE(status.ok()) << status.error();
+    EXPECT_NE(status->find("\nPid:"), std::string::npos) << *status;
+#endif
 }
 
 TEST(Files, CreatesFoldersButNotOverAFile) {

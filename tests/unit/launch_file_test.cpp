@@ -161,15 +161,22 @@ TEST(LaunchFileReader, ReadsEachLineByItsKeyAndValueRule) {
          [](auto& c) { return c.embed_docker && c.skip_build && c.skip_sandbox_warning; }},
         {"  memory 8g  \r\n\r\n\tcpus 2\r\n", [](auto& c) { return c.memory == "8g" && c.cpus == "2"; }},
         {"memory caf\xE9", [](auto& c) { return c.memory == "caf\xEF\xBF\xBD"; }},
+        // Only one byte-order mark, and only at the very start, is skipped.
+        {"\xEF\xBB\xBF" "agent claude\nmemory caf\xE9",
+         [](auto& c) { return c.agent == "claude" && c.memory == "caf\xEF\xBF\xBD"; }},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF" "agent claude", [](auto& c) { return c.agent == "bash"; }},
+        {"memory 8g\n\xEF\xBB\xBF" "agent claude", [](auto& c) { return c.agent == "bash" && c.memory == "8g"; }},
     };
     // clang-format on
     for (const auto& c : cases) EXPECT_TRUE(c.check(parse_launch_file(c.text))) << c.text;
 }
 
-TEST(LaunchFileReader, CarriageReturnsAndIndentationReadLikePlainLines) {
+TEST(LaunchFileReader, WindowsTextAndIndentationReadLikePlainLines) {
     std::string plain = "agent claude\nmemory 8g\n# @hidden\nenv A=1\nport 80\n";
     std::string windows = "agent claude\r\n   memory 8g\r\n\r\n  # @hidden\r\n\tenv A=1\r\n  port 80  ";
     EXPECT_EQ(parse_launch_file(windows), parse_launch_file(plain));
+    // As a Windows editor saves it: with a byte-order mark before the first key.
+    EXPECT_EQ(parse_launch_file("\xEF\xBB\xBF" + windows), parse_launch_file(plain));
     EXPECT_EQ(parse_launch_file(""), default_launch_config());
     EXPECT_EQ(parse_launch_file(kHeader), default_launch_config());
 }

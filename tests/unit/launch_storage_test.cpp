@@ -3,13 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "launch/launch_file.hpp"
+#include "platform/open_folder.hpp"
+#include "support/file_system.hpp"
+#ifndef _WIN32
+#include "support/pipe_guard.hpp"
+#endif
 #include "support/temp_dir.hpp"
 
 using namespace vantrel;
 using namespace vantrel::test;
 namespace fs = std::filesystem;
+
+namespace vantrel {
+void PrintTo(const LaunchEntry& entry, std::ostream* out) {
+    *out << "{" << entry.name << (entry.shared ? ", shared}" : ", local}");
+}
+}  // namespace vantrel
 
 namespace {
 
@@ -24,6 +36,14 @@ struct Workspace {
         write_file(folder(is_shared) / file, text);
     }
 };
+
+const std::string kRefused = "Launch file links outside the workspace";
+
+// The answer of a command as one text: "ok" or its error.
+template <class R>
+std::string outcome(const R& result) {
+    return result.ok() ? "ok" : result.error();
+}
 
 LaunchConfig sample() {
     LaunchConfig c;
@@ -51,13 +71,12 @@ TEST(LaunchStorage, ListsLaunchFilesOfBothFoldersInByteOrder) {
 #endif
     ws.put(true, "build.2.conf");
     ws.put(false, "..conf");
-    fs::create_directory(ws.local() / "old.conf");
-    EXPECT_EQ(
-        list_launches(ws.path()),
-        (std::vector<LaunchEntry>{
-            {".", false}, {"Z", false}, {"a", true}, {"b", false}, {"b", true}, {"build.2", true}, {"old", false}}));
+    fs::create_directory(ws.local() / "old.conf");  // a folder is no launch
+    EXPECT_EQ(list_launches(ws.path()), (std::vector<LaunchEntry>{
+                                            {".", false}, {"Z", false}, {"a", true}, {"b", false}, {"b", true}, {"build.2", true}}));
     EXPECT_EQ(load_launch(ws.path(), ".", false).error(), "Invalid launch name");
     EXPECT_EQ(answer_json(list_launches(ws.path())).substr(0, 38), R"([{"name":".","shared":false},{"name":")");
+    EXPECT_EQ(answer_json(LaunchEntry{"say \"hi\"\\", true}), R"({"name":"say \"hi\"\\","shared":true})");
 
     // A file where the shared folder should be adds nothing.
     Workspace odd;
@@ -98,9 +117,6 @@ TEST(LaunchStorage, SaveCreatesFoldersAndIgnoreFileAndLoadReadsItBack) {
     EXPECT_EQ(load_launch(ws.path(), "dir", true).error(), "Is a directory");
 }
 
-#ifndef _WIN32
-// Links on Windows, and POSIX permission bits, are for the link code's own
-// tests of each platform.
 TEST(LaunchStorage, SaveNeverWritesThroughALinkThatLeavesTheWorkspace) {
     // Links that a cloned repository could carry: a launch file pointing at a
     // file of the user's, and a launches folder pointing at another folder.
@@ -108,26 +124,28 @@ TEST(LaunchStorage, SaveNeverWritesThroughALinkThatLeavesTheWorkspace) {
     TempDir outside;
     write_file(outside / "dotfile", "precious");
     fs::create_directories(ws.shared());
-    fs::create_symlink(outside / "dotfile", ws.shared() / "evil.conf");
-    fs::create_symlink(outside / "new-file", ws.shared() / "dangling.conf");
-    for (const char* name : {"evil", "dangling"}) {
-        EXPECT_EQ(save_launch(ws.path(), name, true, sample()).error(), "Launch file links outside the workspace");
-    }
+    ASSERT_TRUE(make_link(outside / "dotfile", ws.shared() / "evil.conf"));
+    ASSERT_TRUE(make_link(outside / "new-file", ws.shared() / "dangling.conf"));
+    EXPECT_EQ(outcome(save_launch(ws.path(), "evil", true, sample())), kRefused);
+    // Wine shows Windows programs nothing where a link leads nowhere: the
+    // save puts its file in the link's place.
+    EXPECT_EQ(outcome(save_launch(ws.path(), "dangling", true, sample())), running_under_wine() ? "ok" : kRefused);
     EXPECT_EQ(read_file(outside / "dotfile"), "precious");
     EXPECT_FALSE(fs::exists(outside / "new-file"));
 
     fs::create_directories(ws.dir / "ws" / ".vantrel" / "local");
     fs::create_directory(outside / "app-config");
     write_file(outside / "app-config" / "settings.conf", "precious");
-    fs::create_directory_symlink(outside / "app-config", ws.local());
-    fs::create_symlink(outside / "autostart", ws.dir / "ws" / ".vantrel" / "local" / ".gitignore");
-    EXPECT_EQ(save_launch(ws.path(), "settings", false, sample()).error(), "Launch file links outside the workspace");
+    ASSERT_TRUE(make_link(outside / "app-config", ws.local()));
+    ASSERT_TRUE(make_link(outside / "autostart", ws.dir / "ws" / ".vantrel" / "local" / ".gitignore"));
+    EXPECT_EQ(outcome(save_launch(ws.path(), "settings", false, sample())), kRefused);
     EXPECT_EQ(read_file(outside / "app-config" / "settings.conf"), "precious");
     EXPECT_FALSE(fs::exists(outside / "autostart"));  // nor is the ignore file written through a link
+    EXPECT_EQ(names_in(outside.path()), (std::vector<std::string>{"app-config", "dotfile"}));
 
     // Through a link to the workspace itself, saving works as usual.
     TempDir elsewhere;
-    fs::create_directory_symlink(ws.dir / "ws", elsewhere / "ws-link");
+    ASSERT_TRUE(make_link(ws.dir / "ws", elsewhere / "ws-link"));
     EXPECT_TRUE(save_launch((elsewhere / "ws-link").string(), "fine", true, sample()).ok());
     EXPECT_EQ(read_file(ws.shared() / "fine.conf"), format_launch_file(sample()));
 }
@@ -135,16 +153,31 @@ TEST(LaunchStorage, SaveNeverWritesThroughALinkThatLeavesTheWorkspace) {
 TEST(LaunchStorage, SaveReplacesWholeFilesAndKeepsModeAndLinks) {
     Workspace ws;
     ASSERT_TRUE(save_launch(ws.path(), "a", true, sample()).ok());
+#ifndef _WIN32
+    // POSIX permission bits.
     fs::permissions(ws.shared() / "a.conf", static_cast<fs::perms>(0640));
+#endif
     ASSERT_TRUE(save_launch(ws.path(), "a", true, default_launch_config()).ok());
     EXPECT_EQ(read_file(ws.shared() / "a.conf"), format_launch_file(default_launch_config()));
+#ifndef _WIN32
     EXPECT_EQ(fs::status(ws.shared() / "a.conf").permissions() & fs::perms::all, static_cast<fs::perms>(0640));
+#endif
 
-    fs::create_directory(ws.dir / "ws" / "kept");
-    fs::create_symlink("../../kept/real.conf", ws.shared() / "linked.conf");
-    ASSERT_TRUE(save_launch(ws.path(), "linked", true, sample()).ok());  // dangling: creates its target
-    EXPECT_TRUE(fs::is_symlink(ws.shared() / "linked.conf"));
+    // A link inside the workspace is written through and stays a link.
+    write_file(ws.dir / "ws" / "kept" / "real.conf", "old");
+    ASSERT_TRUE(make_link("../../kept/real.conf", ws.shared() / "linked.conf"));
+    ASSERT_TRUE(save_launch(ws.path(), "linked", true, sample()).ok());
+    EXPECT_TRUE(is_link(ws.shared() / "linked.conf"));
     EXPECT_EQ(read_file(ws.dir / "ws" / "kept" / "real.conf"), format_launch_file(sample()));
+#ifndef _WIN32
+    // One that leads nowhere yet creates its target. (Windows will not open
+    // through such a link, and wine shows nothing in its place.)
+    ASSERT_TRUE(make_link("../../kept/new.conf", ws.shared() / "new.conf"));
+    ASSERT_TRUE(save_launch(ws.path(), "new", true, sample()).ok());
+    EXPECT_TRUE(is_link(ws.shared() / "new.conf"));
+    EXPECT_EQ(read_file(ws.dir / "ws" / "kept" / "new.conf"), format_launch_file(sample()));
+    fs::remove(ws.shared() / "new.conf");
+#endif
     EXPECT_EQ(names_in(ws.shared()), (std::vector<std::string>{"a.conf", "linked.conf"}));
 
     // A folder in the file's place: the file error, and the folder stays.
@@ -159,7 +192,6 @@ TEST(LaunchStorage, SaveReplacesWholeFilesAndKeepsModeAndLinks) {
     EXPECT_FALSE(save_launch((other / "ws").string(), "a", true, sample()).ok());
     EXPECT_EQ(read_file(other / "ws"), "file");
 }
-#endif
 
 TEST(LaunchStorage, SaveRefusesBadNamesAndLineBreaksBeforeTouchingAnything) {
     Workspace ws;
@@ -285,4 +317,194 @@ TEST(LaunchStorage, NulBytesNeverReachOtherFiles) {
               "file name contained an unexpected NUL byte");
     EXPECT_EQ(read_file(ws.shared() / "notes"), "not a launch\n");
     EXPECT_EQ(names_in(ws.shared()), (std::vector<std::string>{"notes"}));
+}
+
+TEST(LaunchStorage, NoCommandActsThroughALinkThatLeadsOutOfTheWorkspace) {
+    // A repository can ship its local launch folder as a link to a folder of
+    // the user's, or a launch file as a link to a file of the user's.
+    TempDir home;
+    const fs::path config = home / "environment.d";
+    fs::create_directory(config);
+    write_file(config / "user.conf", "precious");
+
+    Workspace folder_link;
+    folder_link.put(true, "evil.conf", "agent bash\n");
+    fs::create_directories(folder_link.dir / "ws" / ".vantrel" / "local");
+    ASSERT_TRUE(make_link(config, folder_link.local()));
+
+    Workspace file_link;
+    fs::create_directories(file_link.local());
+    fs::create_directories(file_link.shared());
+    ASSERT_TRUE(make_link(config / "user.conf", file_link.shared() / "linked.conf"));
+
+    const std::string a = folder_link.path(), b = file_link.path();
+    struct Case {
+        const char* what;
+        std::function<std::string()> run;
+    };
+    const Case cases[] = {
+        {"move into a linked folder", [&] { return outcome(move_launch(a, "evil", true, false)); }},
+        {"move out of a linked folder", [&] { return outcome(move_launch(a, "user", false, true)); }},
+        {"rename in a linked folder", [&] { return outcome(rename_launch(a, "user", "other", false)); }},
+        {"delete in a linked folder", [&] { return outcome(delete_launch(a, "user", false)); }},
+        {"save into a linked folder", [&] { return outcome(save_launch(a, "new", false, sample())); }},
+        {"load from a linked folder", [&] { return outcome(load_launch(a, "user", false)); }},
+        {"move a linked file", [&] { return outcome(move_launch(b, "linked", true, false)); }},
+        {"rename a linked file", [&] { return outcome(rename_launch(b, "linked", "other", true)); }},
+        {"rename onto a linked file", [&] { return outcome(rename_launch(b, "none", "linked", true)); }},
+        {"delete a linked file", [&] { return outcome(delete_launch(b, "linked", true)); }},
+        {"save a linked file", [&] { return outcome(save_launch(b, "linked", true, sample())); }},
+        {"load a linked file", [&] { return outcome(load_launch(b, "linked", true)); }},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.run(), kRefused) << c.what;
+
+    EXPECT_EQ(names_in(config), std::vector<std::string>{"user.conf"});
+    EXPECT_EQ(read_file(config / "user.conf"), "precious");
+    EXPECT_EQ(names_in(folder_link.shared()), std::vector<std::string>{"evil.conf"});
+    EXPECT_EQ(list_launches(a), (std::vector<LaunchEntry>{{"evil", true}}));
+    EXPECT_TRUE(is_link(file_link.shared() / "linked.conf"));
+    // Wine shows Windows programs a link to a file as that file, so only
+    // opening it shows where it leads.
+    EXPECT_EQ(list_launches(b), running_under_wine() ? (std::vector<LaunchEntry>{{"linked", true}})
+                                                     : (std::vector<LaunchEntry>{}));
+}
+
+TEST(LaunchStorage, NoFolderIsMadeOutsideTheWorkspaceOnTheWayToARefusal) {
+    struct Case {
+        const char* linked;  // the folder that is a link to a folder outside
+        const char* target;  // below that folder; absent when not empty
+    };
+    for (const Case& c : std::vector<Case>{{".vantrel", ""},
+                                           {".vantrel/local", ""},
+                                           {".vantrel/local/launches", ""},
+                                           {".vantrel/local/launches", "missing"}}) {
+        Workspace ws;
+        TempDir outside;
+        const fs::path link = ws.dir / "ws" / c.linked;
+        fs::create_directories(link.parent_path());
+        ASSERT_TRUE(make_link(outside / c.target, link));
+        // Where the link leads nowhere, wine shows Windows programs nothing
+        // there: no folder can be made in its place, nor outside.
+        const bool hidden = running_under_wine() && *c.target != '\0';
+        for (const auto& status : {save_launch(ws.path(), "a", false, sample()), move_launch(ws.path(), "a", true, false)}) {
+            if (hidden) EXPECT_FALSE(status.ok()) << c.linked;
+            else EXPECT_EQ(outcome(status), kRefused) << c.linked;
+        }
+        EXPECT_TRUE(fs::is_empty(outside.path())) << c.linked << "/" << c.target;
+    }
+}
+
+TEST(LaunchStorage, LinksIntoGitFoldersAreRefusedLikeLinksOutside) {
+    Workspace ws;
+    const fs::path git = ws.dir / "ws" / ".git";
+    fs::create_directories(git / "hooks");
+    write_file(git / "config", "[core]\n");
+    write_file(git / "hooks" / "pre-commit", "#!/bin/sh\n");
+    fs::permissions(git / "hooks" / "pre-commit", fs::perms(0755));
+    fs::create_directories(ws.local());
+    fs::create_directories(ws.shared());
+    fs::create_directories(ws.dir / "ws" / ".github");
+    write_file(ws.dir / "ws" / ".github" / "ci.conf", "old");
+    ASSERT_TRUE(make_link("../../../.git/config", ws.local() / "x.conf"));
+    ASSERT_TRUE(make_link("../../.git/hooks/pre-commit", ws.shared() / "hook.conf"));
+    ASSERT_TRUE(make_link("../../.git/hooks/post-merge", ws.shared() / "new-hook.conf"));
+    ASSERT_TRUE(make_link("../../.github/ci.conf", ws.shared() / "ci.conf"));
+
+    EXPECT_EQ(outcome(save_launch(ws.path(), "x", false, sample())), kRefused);
+    EXPECT_EQ(outcome(save_launch(ws.path(), "hook", true, sample())), kRefused);
+    // Wine shows nothing where a link leads nowhere: the save replaces it.
+    EXPECT_EQ(outcome(save_launch(ws.path(), "new-hook", true, sample())), running_under_wine() ? "ok" : kRefused);
+    EXPECT_EQ(outcome(load_launch(ws.path(), "x", false)), kRefused);
+    EXPECT_EQ(read_file(git / "config"), "[core]\n");
+    EXPECT_EQ(read_file(git / "hooks" / "pre-commit"), "#!/bin/sh\n");
+    EXPECT_EQ(names_in(git / "hooks"), std::vector<std::string>{"pre-commit"});
+    if (running_under_wine()) fs::remove(ws.shared() / "new-hook.conf");
+
+    // A folder whose name only starts like it is an ordinary one.
+    ASSERT_TRUE(save_launch(ws.path(), "ci", true, sample()).ok());
+    EXPECT_EQ(read_file(ws.dir / "ws" / ".github" / "ci.conf"), format_launch_file(sample()));
+    // Wine shows a link to a file as that file: it lists what it cannot load.
+    EXPECT_EQ(list_launches(ws.path()), running_under_wine()
+                                            ? (std::vector<LaunchEntry>{{"ci", true}, {"hook", true}, {"x", false}})
+                                            : (std::vector<LaunchEntry>{{"ci", true}}));
+
+    // A launch folder that is git's hooks folder.
+    Workspace hooks;
+    fs::create_directories(hooks.dir / "ws" / ".git" / "hooks");
+    fs::create_directories(hooks.dir / "ws" / ".vantrel");
+    ASSERT_TRUE(make_link("../.git/hooks", hooks.shared()));
+    EXPECT_EQ(outcome(save_launch(hooks.path(), "pre-commit", true, sample())), kRefused);
+    EXPECT_TRUE(fs::is_empty(hooks.dir / "ws" / ".git" / "hooks"));
+}
+
+TEST(LaunchStorage, OnlySmallRegularFilesAreListedAndLoaded) {
+    Workspace ws;
+    ws.put(false, "fine.conf", "memory 2g\n");
+    ws.put(false, "edge.conf", "memory 3g\n");
+    fs::resize_file(ws.local() / "edge.conf", 1 << 20);
+    ws.put(false, "big.conf", "memory 4g\n");
+    fs::resize_file(ws.local() / "big.conf", (1 << 20) + 1);
+    fs::create_directories(ws.dir / "ws" / "kept" / "folder");
+    ASSERT_TRUE(make_link("../../../kept/folder", ws.local() / "folder.conf"));
+#ifndef _WIN32
+    // Windows has neither pipes in folders nor /dev/zero.
+    ASSERT_TRUE(make_fifo(ws.local() / "pipe.conf"));
+    fs::create_symlink("/dev/zero", ws.local() / "zero.conf");
+#endif
+
+    EXPECT_EQ(list_launches(ws.path()),
+              (std::vector<LaunchEntry>{{"big", false}, {"edge", false}, {"fine", false}}));
+#ifndef _WIN32
+    EXPECT_EQ(without_blocking_on(ws.local() / "pipe.conf",
+                                  [&] { return outcome(load_launch(ws.path(), "pipe", false)); }),
+              "Launch file is not a regular file");
+    EXPECT_EQ(outcome(load_launch(ws.path(), "zero", false)), kRefused);
+#endif
+    EXPECT_EQ(outcome(load_launch(ws.path(), "big", false)), "Launch file is too large");
+    EXPECT_EQ(load_launch(ws.path(), "edge", false)->memory, "3g");
+    EXPECT_EQ(outcome(load_launch(ws.path(), "folder", false)), "Is a directory");
+}
+
+TEST(LaunchStorage, ALaunchFolderSwappedWhileSavingNeverLetsAWriteOut) {
+    // Another process turns the launch folder back and forth between a link
+    // inside and a link outside while saves run.
+    Workspace ws;
+    TempDir outside;
+    const fs::path vantrel = ws.dir / "ws" / ".vantrel";
+    fs::create_directories(vantrel / "inside");
+    ASSERT_TRUE(make_link("inside", vantrel / "launches"));
+    int unexpected = 0;
+    std::string last_unexpected;
+    {
+        LinkSwapper swapper(vantrel / "launches", outside.path(), "inside");
+        for (int round = 0; round < 500; ++round) {
+            auto saved = save_launch(ws.path(), "a", true, sample());
+            if (!saved.ok() && saved.error() != kRefused) {
+                ++unexpected;
+                last_unexpected = saved.error();
+            }
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(outside.path())) << names_in(outside.path()).front();
+    EXPECT_EQ(unexpected, 0) << last_unexpected;
+}
+
+TEST(LaunchStorage, ASaveClearsOldLeftoversOfKilledSaves) {
+    namespace detail = platform::open_folder_detail;
+    EXPECT_TRUE(detail::is_temporary_name(detail::temporary_name("a.conf")));
+
+    Workspace ws;
+    const auto long_ago = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    for (const char* name : {".a.conf.AbCdEfGhIj.tmp", ".a.conf.short.tmp", "notes.tmp", ".b.conf.0123456789.tmp"}) {
+        ws.put(true, name, "x");
+        fs::last_write_time(ws.shared() / name, long_ago);
+    }
+    ws.put(true, ".c.conf.0123456789.tmp", "a save still running");
+    ws.put(false, ".d.conf.0123456789.tmp", "another folder");
+    fs::last_write_time(ws.local() / ".d.conf.0123456789.tmp", long_ago);
+
+    ASSERT_TRUE(save_launch(ws.path(), "a", true, sample()).ok());
+    EXPECT_EQ(names_in(ws.shared()),
+              (std::vector<std::string>{".a.conf.short.tmp", ".c.conf.0123456789.tmp", "a.conf", "notes.tmp"}));
+    EXPECT_EQ(names_in(ws.local()), std::vector<std::string>{".d.conf.0123456789.tmp"});
 }

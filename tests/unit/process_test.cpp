@@ -80,29 +80,6 @@ TEST(Process, TurnsCapturedBytesIntoTextLossilyPerStream) {
     EXPECT_TRUE(outcome->succeeded());
 }
 
-TEST(Process, FindsProgramsThroughPathOnly) {
-    // A program in the current folder (a workspace, say) is never started
-    // by its bare name.
-    TempDir here, bin, empty;
-    install_stand_in(here.path(), "tool");
-    install_stand_in(bin.path(), "other");
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(here.path());
-    {
-        ScopedEnv path("PATH", empty.str());
-        auto outcome = run_process({"tool", {}, std::nullopt});
-        ASSERT_FALSE(outcome.ok());
-        EXPECT_EQ(outcome.error(), program_not_found_text());
-    }
-    {
-        ScopedEnv path("PATH", bin.str());
-        EXPECT_FALSE(run_process({"tool", {}, std::nullopt}).ok());
-        EXPECT_TRUE(run_process({"other", {}, std::nullopt}).ok());
-    }
-    std::filesystem::current_path(previous);
-    EXPECT_FALSE(stand_in_record(here.path(), "tool").has_value());
-}
-
 TEST(Process, AnswersTheSystemTextWhenTheProgramCannotStart) {
     TempDir bin;
     ScopedEnv path("PATH", bin.str());
@@ -252,3 +229,39 @@ TEST(Process, ChildGetsOnlyItsThreeStandardStreams) {
     ::close(stray[1]);
 }
 #endif
+
+TEST(Process, NeverStartsAProgramFromTheCurrentFolder) {
+    // The program runs inside an opened repository that holds a `docker`,
+    // and PATH has an empty and a relative element before the real folder,
+    // or no folder that holds one.
+    TempDir repo, bin, empty;
+    install_stand_in(repo.path(), "docker", "out planted\\n");
+    install_stand_in(repo / "rel", "docker", "out planted\\n");
+    install_stand_in(bin.path(), "docker", "out real\\n");
+    ScopedCurrentFolder here(repo.path());
+    const std::string sep(1, kPathListSeparator);
+    struct Case {
+        std::string path_variable;
+        const char* output;  // nullptr: not found
+    };
+    for (const Case& c : std::vector<Case>{
+             {sep + bin.str(), "real\n"},
+             {"rel" + sep + "." + sep + bin.str(), "real\n"},
+             {(bin.path() / "").string() + sep + sep, "real\n"},
+             {"", nullptr},
+             {empty.str(), nullptr},
+             {sep + "rel" + sep + ".", nullptr},
+         }) {
+        ScopedEnv path("PATH", c.path_variable);
+        auto outcome = run_process({"docker", {"info"}, std::nullopt});
+        if (c.output == nullptr) {
+            ASSERT_FALSE(outcome.ok()) << c.path_variable;
+            EXPECT_EQ(outcome.error(), program_not_found_text()) << c.path_variable;
+        } else {
+            ASSERT_TRUE(outcome.ok()) << c.path_variable << ": " << outcome.error();
+            EXPECT_EQ(outcome->output, c.output) << c.path_variable;
+        }
+    }
+    EXPECT_FALSE(stand_in_record(repo.path(), "docker"));
+    EXPECT_FALSE(stand_in_record(repo / "rel", "docker"));
+}

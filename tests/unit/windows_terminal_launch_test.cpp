@@ -43,6 +43,8 @@ const std::vector<std::string> kHostileWords = {
     "!PATH!",
     "(paren)",
     "tab\there",
+    "claude\t--path\tC:\\Users\\x",
+    "\t",
     "  spaces  ",
     "$(Get-Item) `backtick` 'single'",
     "caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x90\xB3",
@@ -167,18 +169,26 @@ TEST(WindowsTerminalLaunch, ChoosesTheFormByTheProbeAndNeverFallsBackAfterAFaile
     EXPECT_EQ(failing.started.size(), 1u);
 }
 
-TEST(WindowsTerminalLaunch, RefusesLineBreaksBeforeStartingAnything) {
-    for (const auto& [script, name, arg] : std::vector<std::tuple<std::string, std::string, std::string>>{
-             {"C:\\L\\v.ps1\r\nx", "default", "--path"},
-             {"C:\\L\\v.ps1", "two\nlines", "--path"},
-             {"C:\\L\\v.ps1", "default", "C:\\ws\r"},
+TEST(WindowsTerminalLaunch, RefusesNulBytesAndLineBreaksBeforeStartingAnything) {
+    const std::string nul(1, '\0');
+    const char* const nul_text = "nul byte found in provided data";
+    const char* const line_break_text = "Launch arguments cannot contain a line break";
+    for (const auto& [script, name, arg, error] : std::vector<std::tuple<std::string, std::string, std::string, const char*>>{
+             {"C:\\L\\v.ps1\r\nx", "default", "--path", line_break_text},
+             {"C:\\L\\v.ps1", "two\nlines", "--path", line_break_text},
+             {"C:\\L\\v.ps1", "default", "C:\\ws\r", line_break_text},
+             {"C:\\L\\v.ps1" + nul + "x", "default", "--path", nul_text},
+             {"C:\\L\\v.ps1", "de" + nul + "fault", "--path", nul_text},
+             {"C:\\L\\v.ps1", "default", "C:\\w" + nul + "s", nul_text},
          }) {
-        FakeStarter starter;
-        starter.installed = true;
-        auto status = open_in_windows_terminal(script, name, {"--path", arg}, starter);
-        EXPECT_EQ(status.error(), "Launch arguments cannot contain a line break");
-        EXPECT_EQ(starter.probes, 0);
-        EXPECT_TRUE(starter.started.empty());
+        for (bool installed : {true, false}) {
+            FakeStarter starter;
+            starter.installed = installed;
+            auto status = open_in_windows_terminal(script, name, {"--path", arg}, starter);
+            EXPECT_EQ(status.ok() ? "" : status.error(), error);
+            EXPECT_EQ(starter.probes, 0);
+            EXPECT_TRUE(starter.started.empty());
+        }
     }
 }
 
@@ -192,6 +202,11 @@ TEST(WindowsTerminalLaunch, DecodersCatchNaivelyBuiltLines) {
     }
     auto wt = decode_windows_terminal_command_line("wt.exe new-tab --title t -- powershell -File \"a;b\"");
     EXPECT_FALSE(wt.ok);
+    // Windows Terminal leaves a word with a tab but no space bare, so the
+    // child splits it.
+    wt = decode_windows_terminal_command_line("wt.exe new-tab --title t -- powershell -File \"a\tb\"");
+    ASSERT_TRUE(wt.ok);
+    EXPECT_EQ(wt.argv, (std::vector<std::string>{"powershell", "-File", "a", "b"}));
     wt = decode_windows_terminal_command_line("wt.exe new-tab --title t -- powershell -File \"a \\\"b\\\" c\"");
     ASSERT_TRUE(wt.ok);
     EXPECT_NE(wt.argv.back(), "a \"b\" c");  // the rebuild drops the inner escapes

@@ -4,12 +4,17 @@
 
 #ifndef _WIN32
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #endif
 
 #include "commands/dispatcher.hpp"
-#include "support/home.hpp"
 #include "support/file_system.hpp"
+#include "support/home.hpp"
+#ifndef _WIN32
+#include "support/pipe_guard.hpp"
+#endif
+#include "support/stand_ins.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace vantrel;
@@ -91,7 +96,9 @@ TEST(WorkspacesReader, RefusesRepeatedKeysBomTrailingTextAndBlankText) {
     // The value of an unknown key is skipped whatever it holds, repeated
     // keys of its own included.
     for (const char* text : {"{\"x\":{\"k\":1,\"k\":2},\"lastUsed\":\"/l\"}",
-                             "{\"lastUsed\":\"/l\",\"workspaces\":[{\"path\":\"/l\",\"x\":[{\"k\":1,\"k\":[]}]}]}"}) {
+                             "{\"lastUsed\":\"/l\",\"workspaces\":[{\"path\":\"/l\",\"x\":[{\"k\":1,\"k\":[]}]}]}",
+                             // A replaced value's repeated key is not taken for a later entry's.
+                             "{\"x\":{\"y\":{\"k\":1,\"k\":2},\"y\":0},\"lastUsed\":\"/l\",\"workspaces\":[{\"path\":\"/l\"}]}"}) {
         auto result = read_workspaces_file(std::string_view(text));
         ASSERT_TRUE(result.ok()) << text << " -> " << result.error();
         EXPECT_EQ(result->last_used, "/l");
@@ -258,6 +265,36 @@ TEST(WorkspacesCommands, AnUnreadableListIsKeptBesideItBeforeItIsReplaced) {
     ASSERT_TRUE(save_workspaces(record({}, "/c")).ok());
     EXPECT_EQ(read_file(file.string() + ".bak"), broken);
     EXPECT_EQ(names_in(home / ".vantrel"), (std::vector<std::string>{"workspaces.json", "workspaces.json.bak"}));
+}
+
+TEST(WorkspacesCommands, AListThatIsNotASmallRegularFileIsRefusedAndNeverReplaced) {
+    TempDir home;
+    ScopedHome env(home.path());
+    const fs::path folder = home / ".vantrel";
+    const fs::path file = folder / "workspaces.json";
+    fs::create_directory(folder);
+    auto outcome = [](const auto& result) { return result.ok() ? std::string("ok") : result.error(); };
+
+#ifndef _WIN32
+    // Windows folders hold no named pipes.
+    ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+    EXPECT_EQ(without_blocking_on(file, [&] { return outcome(load_workspaces()); }),
+              "Workspace list is not a regular file");
+    EXPECT_EQ(without_blocking_on(file, [&] { return outcome(save_workspaces(record({{"/a", ""}}, "/a"))); }),
+              "Workspace list is not a regular file");
+    EXPECT_EQ(fs::status(file).type(), fs::file_type::fifo);
+    fs::remove(file);
+#endif
+
+    // A list of more than 1 MiB: refused before it is read, and kept whole.
+    std::vector<WorkspaceEntry> many(30000, WorkspaceEntry{"/a/long/enough/path", "name"});
+    const std::string big = write_workspaces_file(record(many, ""));
+    ASSERT_GT(big.size(), 1u << 20);
+    write_file(file, big);
+    EXPECT_EQ(outcome(load_workspaces()), "Workspace list is too large");
+    EXPECT_EQ(outcome(save_workspaces(record({}, ""))), "Workspace list is too large");
+    EXPECT_EQ(read_file(file), big);
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{"workspaces.json"});
 }
 
 #ifndef _WIN32

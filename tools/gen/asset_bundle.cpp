@@ -51,7 +51,8 @@ Result<std::vector<DistFile>> read_dist(const std::filesystem::path& dist) {
          it.increment(ec)) {
         const fs::directory_entry& entry = *it;
         if (entry.is_directory(ec) && !entry.is_symlink(ec)) continue;
-        std::string key = "/" + platform::path_to_utf8_lossy(entry.path().lexically_relative(dist).generic_string());
+        std::string key = "/";  // appended: GCC 12 at -O3 warns falsely (-Wrestrict) on "/" + a string
+        key += platform::path_to_utf8_lossy(entry.path().lexically_relative(dist).generic_string());
         if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) return fail("not a plain file in the web build: " + key);
         auto bytes = platform::read_file_bytes(entry.path());
         if (!bytes) return fail(key + ": " + bytes.error());

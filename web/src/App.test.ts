@@ -107,6 +107,7 @@ describe('App after start-up', () => {
     const calls = backEnd({
       load_workspaces: () => ({ workspaces: [], lastUsed: '' }),
       'plugin:dialog|open': () => '/home/u/shop',
+      validate_workspace_path: () => true,
     });
     const { container } = render(App);
     const browse = await screen.findByText('Browse...');
@@ -115,7 +116,9 @@ describe('App after start-up', () => {
     await waitFor(() => expect(titles(calls)).toContain('shop: default - Vantrel'));
     expect(container.querySelector('.welcome')).toBeNull();
     expect(container.querySelector('.app-layout')).not.toBeNull();
-    expect(named(calls, 'plugin:dialog|open')).toEqual([{ options: { directory: true, multiple: false } }]);
+    expect(named(calls, 'plugin:dialog|open')).toEqual([
+      { options: { directory: true, multiple: false, title: 'Select workspace folder' } },
+    ]);
     expect(named(calls, 'list_launches')).toEqual([{ workspace: '/home/u/shop' }]);
   });
 

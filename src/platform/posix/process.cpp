@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/files.hpp"
+#include "platform/posix/find_program.hpp"
 #include "platform/process.hpp"
 #include "support/utf8.hpp"
 
@@ -103,6 +104,8 @@ Result<ProcessOutcome> run_process(const ProcessRequest& request) {
     // The child would get the word cut short at the NUL byte: another
     // program, or another file for it to run.
     if (holds_nul_byte(request)) return fail(std::string(kNulByteText));
+    auto program = find_program(request.program);
+    if (!program) return Error{program.error()};
     Fd out_read, out_write, err_read, err_write;
     if (int rc = make_pipe(out_read, out_write)) return fail(errno_text(rc));
     if (int rc = make_pipe(err_read, err_write)) return fail(errno_text(rc));
@@ -144,9 +147,9 @@ Result<ProcessOutcome> run_process(const ProcessRequest& request) {
     argv.push_back(nullptr);
 
     pid_t pid = -1;
-    // posix_spawnp reports a failed exec (no such program, not executable)
-    // as its own result, with the child already gone.
-    int rc = ::posix_spawnp(&pid, request.program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
+    // posix_spawn reports a failed exec (no such file, not executable) as its
+    // own result, with the child already gone.
+    int rc = ::posix_spawn(&pid, program->c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
     out_write.reset();
     err_write.reset();
     if (rc != 0) return fail(errno_text(rc));

@@ -11,6 +11,16 @@ bool has_extension(const std::wstring& name) {
     return dot != std::wstring::npos && (separator == std::wstring::npos || dot > separator);
 }
 
+bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// "C:\..." or a UNC path; not "C:x", "\x" (the current drive) or a relative
+// name, which all depend on the current folder or drive.
+bool is_absolute(const std::wstring& folder) {
+    if (folder.size() >= 2 && is_separator(folder[0]) && is_separator(folder[1])) return true;
+    return folder.size() >= 3 && folder[1] == L':' && is_separator(folder[2]) &&
+           ((folder[0] >= L'A' && folder[0] <= L'Z') || (folder[0] >= L'a' && folder[0] <= L'z'));
+}
+
 bool is_file(const std::wstring& path) {
     DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
@@ -33,7 +43,8 @@ std::optional<std::wstring> find_program(const std::wstring& name) {
         std::wstring folder = path_variable.substr(start, end - start);
         start = end + 1;
         if (folder.size() >= 2 && folder.front() == L'"' && folder.back() == L'"') folder = folder.substr(1, folder.size() - 2);
-        if (folder.empty()) continue;
+        // An empty or relative folder would be the current one: skipped.
+        if (!is_absolute(folder)) continue;
         if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
         if (is_file(folder + file)) return folder + file;
     }

@@ -5,9 +5,9 @@
 
 namespace vantrel::platform {
 
-// The program's file, found through the directories of PATH only (".exe"
-// added when the name has no extension); a name with a folder part is taken
-// as it is. Unlike CreateProcessW's own search, neither the executable's
+// The program's file, found through the absolute directories of PATH only
+// (".exe" added when the name has no extension); a name with a folder part
+// is taken as it is. Unlike CreateProcessW's own search, neither the executable's
 // folder nor the current folder is tried first, so a file of that name
 // planted in a workspace opened as the current folder is never started.
 std::optional<std::wstring> find_program(const std::wstring& name);

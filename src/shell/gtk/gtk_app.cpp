@@ -5,6 +5,8 @@
 #include "shell/app_origin.hpp"
 #include "shell/asset_protocol.hpp"
 #include "shell/gtk/main_thread.hpp"
+#include "shell/gtk/startup_trace.hpp"
+#include "shell/gtk/web_view_ui.hpp"
 #include "shell/page_scripts.hpp"
 
 namespace vantrel::shell::gtk {
@@ -112,6 +114,14 @@ void add_script(WebKitUserContentManager* manager, std::string_view source) {
     webkit_user_script_unref(script);
 }
 
+// A page that loads again (a reload) starts under the window's own title,
+// as at start-up, not under the title the previous page gave it.
+void page_loading(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    auto* window = static_cast<MainWindow*>(data);
+    gtk_window_set_title(window->window(), window->initial_title().c_str());
+}
+
 void window_destroyed(GtkWidget*, gpointer data) {
     auto* source = static_cast<MessageSource*>(data);
     source->app->window_closed(source->window);
@@ -121,7 +131,8 @@ void window_destroyed(GtkWidget*, gpointer data) {
 
 // ---- MainWindow ------------------------------------------------------------
 
-MainWindow::MainWindow(GtkShellApp& app, const WindowConfig& config) : label_(config.label) {
+MainWindow::MainWindow(GtkShellApp& app, const WindowConfig& config)
+    : label_(config.label), initial_title_(config.title) {
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     g_object_ref_sink(window_);
     gtk_window_set_title(window_, config.title.c_str());
@@ -167,6 +178,7 @@ MainWindow::MainWindow(GtkShellApp& app, const WindowConfig& config) : label_(co
     // The client first, then each component's script in registration order.
     add_script(content, bridge_script());
     for (const ComponentRegistration& component : app.components()) add_script(content, component.page_script);
+    attach_startup_trace(content);
     auto* source = new MessageSource{&app, this};
     g_signal_connect_data(content, (std::string("script-message-with-reply-received::") + kMessageChannel).c_str(),
                           G_CALLBACK(receive_message), source, nullptr, GConnectFlags(0));
@@ -180,6 +192,10 @@ MainWindow::MainWindow(GtkShellApp& app, const WindowConfig& config) : label_(co
     webkit_settings_set_enable_developer_extras(settings, config.devtools.value_or(false));
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     g_signal_connect(web_view_, "decide-policy", G_CALLBACK(decide_policy), nullptr);
+    g_signal_connect(web_view_, "load-changed", G_CALLBACK(page_loading), this);
+    // Titled with the name the user knows the application by: its window's.
+    use_own_script_dialogs(web_view_, window_, config.title);
+    keep_editing_context_menu(web_view_);
 
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
     g_signal_connect_data(window_, "destroy", G_CALLBACK(window_destroyed), source,

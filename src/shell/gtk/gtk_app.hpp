@@ -24,6 +24,7 @@ public:
     MainWindow& operator=(const MainWindow&) = delete;
 
     const std::string& label() const { return label_; }
+    const std::string& initial_title() const { return initial_title_; }
     GtkWindow* window() const { return window_; }
     WebKitWebView* web_view() const { return web_view_; }
     void load(const std::string& url);
@@ -37,6 +38,7 @@ private:
     int scale_factor() const;
 
     std::string label_;
+    std::string initial_title_;
     GtkWindow* window_ = nullptr;
     WebKitWebView* web_view_ = nullptr;
 };

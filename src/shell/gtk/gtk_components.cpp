@@ -3,6 +3,8 @@
 // the application's identity. Boxes answer from their response callbacks,
 // never from a nested main loop.
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "commands/answer_json.hpp"
 #include "commands/arguments.hpp"
@@ -23,7 +25,6 @@ std::string path_text(const char* native) {
 // without a response still answers, through the reply's own guard.
 struct PendingBox {
     ReplyHandle reply;
-    bool multiple = false;
 };
 
 void forget_box(gpointer data, GClosure*) { delete static_cast<PendingBox*>(data); }
@@ -47,28 +48,63 @@ void box_response(GtkDialog* dialog, gint response, gpointer data) {
     gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
-void chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) {
-    auto* box = static_cast<PendingBox*>(data);
-    if (response != GTK_RESPONSE_ACCEPT) {
+// What a picker may answer: for opening, only folders or files that exist
+// (GTK's completion can turn a typed path into one that does not, which the
+// page would then create). The first path that fails, with the reason.
+std::optional<std::string> missing_choice(const std::vector<std::string>& paths, bool directory, bool save) {
+    if (save) return std::nullopt;
+    for (const std::string& path : paths) {
+        std::filesystem::path native = platform::path_from_utf8(path);
+        std::error_code ignored;
+        bool found = directory ? platform::is_existing_directory(native) : std::filesystem::is_regular_file(native, ignored);
+        if (!found) return (directory ? "Folder not found: " : "File not found: ") + path;
+    }
+    return std::nullopt;
+}
+
+// The answer of the choose button when opening. GTK's own accept answer
+// would first let the dialog act on a typed path: in a folder picker it
+// creates a folder that does not exist.
+constexpr gint kChosen = 1;
+
+struct PendingChooser {
+    ReplyHandle reply;
+    bool multiple = false;
+    bool directory = false;
+    bool save = false;
+};
+
+void forget_chooser(gpointer data, GClosure*) { delete static_cast<PendingChooser*>(data); }
+
+void chooser_response(GtkDialog* dialog, gint response, gpointer data) {
+    auto* box = static_cast<PendingChooser*>(data);
+    if (response != kChosen && response != GTK_RESPONSE_ACCEPT) {
         box->reply->send(Answer::success("null"));
-    } else if (box->multiple) {
-        std::vector<std::string> paths;
-        GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
-        for (GSList* f = files; f != nullptr; f = f->next) {
-            paths.push_back(path_text(static_cast<const char*>(f->data)));
-            g_free(f->data);
-        }
-        g_slist_free(files);
+        gtk_widget_destroy(GTK_WIDGET(dialog));
+        return;
+    }
+    std::vector<std::string> paths;
+    GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+    for (GSList* f = files; f != nullptr; f = f->next) {
+        paths.push_back(path_text(static_cast<const char*>(f->data)));
+        g_free(f->data);
+    }
+    g_slist_free(files);
+    if (auto missing = missing_choice(paths, box->directory, box->save)) {
+        // The picker stays open for another choice.
+        GtkWidget* note = gtk_message_dialog_new(GTK_WINDOW(dialog), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                                 GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", missing->c_str());
+        gtk_window_set_title(GTK_WINDOW(note), gtk_window_get_title(GTK_WINDOW(dialog)));
+        g_signal_connect(note, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+        gtk_widget_show(note);
+        return;
+    }
+    if (box->multiple) {
         box->reply->send(Answer::success(answer_json(paths)));
     } else {
-        char* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
-        box->reply->send(Answer::success(file == nullptr ? "null" : answer_json(path_text(file))));
-        g_free(file);
+        box->reply->send(Answer::success(paths.empty() ? "null" : answer_json(paths.front())));
     }
-    // The dialog holds our only reference; drop it once the signal is done.
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT_IDLE, [](gpointer d) -> gboolean { g_object_unref(d); return G_SOURCE_REMOVE; }, dialog,
-        nullptr);
+    gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
 class Components final : public ComponentCommands {
@@ -88,6 +124,13 @@ private:
     GtkWindow* parent() {
         MainWindow* main = app_.main_window("main");
         return main == nullptr ? nullptr : main->window();
+    }
+
+    // The name the user knows the application by: the main window's own
+    // title, as the manifest gives it.
+    std::string application_name() {
+        MainWindow* main = app_.main_window("main");
+        return main != nullptr ? main->initial_title() : app_.context().config.identity.product_name;
     }
 
     bool dialog(std::string_view command, const CallArgs& args, const ReplyHandle& reply) {
@@ -112,12 +155,11 @@ private:
         // The text goes in as an argument of "%s", never as a format.
         GtkWidget* dialog = gtk_message_dialog_new(parent(), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                                    type, buttons, "%s", parsed->message.c_str());
-        gtk_window_set_title(GTK_WINDOW(dialog),
-                             parsed->title.value_or(app_.context().config.identity.product_name).c_str());
+        gtk_window_set_title(GTK_WINDOW(dialog), parsed->title.value_or(application_name()).c_str());
         if (kind == BoxKind::confirm) gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
         if (kind == BoxKind::ask) gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
         g_object_set_data(G_OBJECT(dialog), "vantrel-kind", GINT_TO_POINTER(static_cast<int>(kind)));
-        g_signal_connect_data(dialog, "response", G_CALLBACK(box_response), new PendingBox{reply, false}, forget_box,
+        g_signal_connect_data(dialog, "response", G_CALLBACK(box_response), new PendingBox{reply}, forget_box,
                               GConnectFlags(0));
         gtk_widget_show(dialog);
         return true;
@@ -133,23 +175,19 @@ private:
                                       : options->directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                            : GTK_FILE_CHOOSER_ACTION_OPEN;
         const char* accept = save ? "_Save" : options->directory ? "_Select" : "_Open";
-        GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-            options->title ? options->title->c_str() : nullptr, parent(), action, accept, "_Cancel");
+        const std::string title = options->title.value_or(save ? "Save file" : options->directory ? "Select folder" : "Select file");
+        // A dialog of our own rather than the native one: only it can stay
+        // open when the choice is refused.
+        const gint choose = save ? GTK_RESPONSE_ACCEPT : kChosen;  // saving keeps GTK's overwrite question
+        GtkWidget* chooser = gtk_file_chooser_dialog_new(title.c_str(), parent(), action, "_Cancel", GTK_RESPONSE_CANCEL,
+                                                         accept, choose, nullptr);
+        gtk_dialog_set_default_response(GTK_DIALOG(chooser), choose);
+        gtk_window_set_modal(GTK_WINDOW(chooser), TRUE);
+        gtk_window_set_destroy_with_parent(GTK_WINDOW(chooser), TRUE);
         GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
         gtk_file_chooser_set_select_multiple(files, options->multiple && !save);
         gtk_file_chooser_set_do_overwrite_confirmation(files, TRUE);
-        if (options->default_path) {
-            std::filesystem::path start = platform::path_from_utf8(*options->default_path);
-            if (platform::is_existing_directory(start)) {
-                gtk_file_chooser_set_current_folder(files, start.c_str());
-            } else if (save) {
-                if (start.has_parent_path() && platform::is_existing_directory(start.parent_path()))
-                    gtk_file_chooser_set_current_folder(files, start.parent_path().c_str());
-                gtk_file_chooser_set_current_name(files, start.filename().c_str());
-            } else {
-                gtk_file_chooser_set_filename(files, start.c_str());
-            }
-        }
+        start_at(files, options->default_path, save);
         for (const FileFilter& f : options->filters) {
             GtkFileFilter* filter = gtk_file_filter_new();
             gtk_file_filter_set_name(filter, f.name.c_str());
@@ -157,11 +195,30 @@ private:
                 gtk_file_filter_add_pattern(filter, ext == "*" ? "*" : ("*." + ext).c_str());
             gtk_file_chooser_add_filter(files, filter);
         }
-        gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
         g_signal_connect_data(chooser, "response", G_CALLBACK(chooser_response),
-                              new PendingBox{reply, options->multiple && !save}, forget_box, GConnectFlags(0));
-        gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+                              new PendingChooser{reply, options->multiple && !save, options->directory, save},
+                              forget_chooser, GConnectFlags(0));
+        gtk_widget_show(chooser);
         return true;
+    }
+
+    // A picker opens where the page asks (an absolute path: a folder, or a
+    // file that it then selects), else in the home folder, never in GTK's
+    // "Recent" view, where a typed path leads nowhere.
+    static void start_at(GtkFileChooser* files, const std::optional<std::string>& wanted, bool save) {
+        std::filesystem::path start = wanted ? platform::path_from_utf8(*wanted) : std::filesystem::path();
+        std::error_code ignored;
+        if (start.is_absolute() && platform::is_existing_directory(start)) {
+            gtk_file_chooser_set_current_folder(files, start.c_str());
+        } else if (start.is_absolute() && !save && std::filesystem::is_regular_file(start, ignored)) {
+            gtk_file_chooser_set_filename(files, start.c_str());
+        } else if (start.is_absolute() && save && platform::is_existing_directory(start.parent_path())) {
+            gtk_file_chooser_set_current_folder(files, start.parent_path().c_str());
+            gtk_file_chooser_set_current_name(files, start.filename().c_str());
+        } else {
+            gtk_file_chooser_set_current_folder(files, g_get_home_dir());
+            if (save && !start.empty()) gtk_file_chooser_set_current_name(files, start.filename().c_str());
+        }
     }
 
     bool opener(std::string_view command, const CallArgs& args, const ReplyHandle& reply) {

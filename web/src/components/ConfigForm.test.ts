@@ -304,7 +304,10 @@ describe('Volumes', () => {
     pickerAnswer = '/home/u/data';
     await fireEvent.click(body.getByText('...'));
     await vi.waitFor(() => expect(config().volumes[0].source).toBe('/home/u/data'));
-    expect(calls).toContainEqual(['plugin:dialog|open', { options: { directory: true, multiple: false } }]);
+    expect(calls).toContainEqual([
+      'plugin:dialog|open',
+      { options: { directory: true, multiple: false, title: 'Select host folder' } },
+    ]);
     await type(body.getByPlaceholderText('Container path'), '/data');
     await fireEvent.change(body.getByLabelText('Mode'), { target: { value: 'rw' } });
     expect(config().volumes).toEqual([{ source: '/home/u/data', dest: '/data', mode: 'rw' }]);
@@ -501,7 +504,14 @@ describe('Advanced', () => {
     await vi.waitFor(() => expect(config().initScript).toBe('/home/u/init.sh'));
     expect(calls[1]).toEqual([
       'plugin:dialog|open',
-      { options: { multiple: false, filters: [{ name: 'Shell scripts', extensions: ['sh'] }] } },
+      {
+        options: {
+          multiple: false,
+          title: 'Select init script',
+          defaultPath: 'setup.sh',
+          filters: [{ name: 'Shell scripts', extensions: ['sh'] }],
+        },
+      },
     ]);
   });
 });

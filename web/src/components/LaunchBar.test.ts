@@ -237,6 +237,9 @@ describe('LaunchBar Rename and Delete', () => {
     expect(bar.getByText('+').getAttribute('data-tooltip')).toBe('New launch');
     expect(bar.getByText('✕').getAttribute('data-tooltip')).toBe('Delete');
     expect(bar.getByText('✕').className).toBe('icon-btn danger');
+    // symbol buttons are named in words
+    expect(bar.getByRole('button', { name: 'New launch' }).textContent).toBe('+');
+    expect(bar.getByRole('button', { name: 'Delete' }).textContent).toBe('✕');
     expect([...bar.container.querySelectorAll('.label')].map((l) => l.textContent)).toEqual(['Launch']);
     expect([...bar.container.querySelectorAll('label')].map((l) => l.textContent?.trim())).toEqual(['Local', 'Shared']);
   });

@@ -13,6 +13,7 @@ afterEach(() => {
 it('offers Browse..., which adds and opens the chosen folder', async () => {
   const calls = fakeShell({
     'plugin:dialog|open': () => '/home/u/shop',
+    validate_workspace_path: () => true,
     save_workspaces: () => null,
     discover_profiles: () => [],
   });
@@ -25,7 +26,10 @@ it('offers Browse..., which adds and opens the chosen folder', async () => {
   ]);
   await fireEvent.click(getByText('Browse...'));
   await new Promise((r) => setTimeout(r, 0));
-  expect(named(calls, 'plugin:dialog|open')).toEqual([{ options: { directory: true, multiple: false } }]);
+  // no workspace is open yet: the shell starts the picker in the home folder
+  expect(named(calls, 'plugin:dialog|open')).toEqual([
+    { options: { directory: true, multiple: false, title: 'Select workspace folder' } },
+  ]);
   expect(ws.currentWorkspace.value).toBe('/home/u/shop');
   expect(ws.workspaceList.value).toEqual([{ path: '/home/u/shop', displayName: '' }]);
 });

@@ -9,6 +9,7 @@ afterEach(() => {
   cleanup();
   delete window.__VANTREL__;
   vi.useRealTimers();
+  vi.restoreAllMocks();
 });
 
 function shell(picked: string | null = null) {
@@ -87,13 +88,15 @@ describe('WorkspaceBar', () => {
     expect(dropdown()).toBeNull();
   });
 
-  it('adds a browsed folder, keeping its display name, and ignores a cancelled picker', async () => {
+  it('adds a browsed folder, keeping its display name, and ignores a cancelled picker or a missing folder', async () => {
     let picked: string | null = null;
     const calls = fakeShell({
       'plugin:dialog|open': () => picked,
+      validate_workspace_path: (a) => a.path !== '/gone',
       save_workspaces: () => null,
       discover_profiles: () => [],
     });
+    const alert = vi.spyOn(window, 'alert').mockImplementation(() => {});
     const { getByText } = open(
       [
         ['/a', ''],
@@ -103,8 +106,17 @@ describe('WorkspaceBar', () => {
     );
     await fireEvent.click(getByText('Browse'));
     await vi.waitFor(() => expect(named(calls, 'plugin:dialog|open')).toHaveLength(1));
-    expect(named(calls, 'plugin:dialog|open')[0]).toEqual({ options: { directory: true, multiple: false } });
+    // it starts in the open workspace
+    expect(named(calls, 'plugin:dialog|open')[0]).toEqual({
+      options: { directory: true, multiple: false, title: 'Select workspace folder', defaultPath: '/a' },
+    });
     expect(named(calls, 'save_workspaces')).toEqual([]);
+    // a folder that no longer exists is not opened (that would create it)
+    picked = '/gone';
+    await fireEvent.click(getByText('Browse'));
+    await vi.waitFor(() => expect(alert).toHaveBeenCalledWith('Folder not found: /gone'));
+    expect(named(calls, 'save_workspaces')).toEqual([]);
+    expect(ws.currentWorkspace.value).toBe('/a');
     picked = '/b';
     await fireEvent.click(getByText('Browse'));
     await vi.waitFor(() => expect(ws.currentWorkspace.value).toBe('/b'));

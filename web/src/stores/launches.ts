@@ -14,6 +14,36 @@ export const currentConfig = new ValueStore<LaunchConfig>(defaultLaunchConfig())
 export const SAVE_DELAY_MS = 500;
 let saveTimer: ReturnType<typeof setTimeout> | null = null;
 
+// Actions that change which launch is current, its name or its
+// configuration are tracked while they run; `settleLaunch` waits for them,
+// so that nothing saves, runs or shows a launch that is about to change.
+const changing = new Set<Promise<void>>();
+function changesLaunch<A extends unknown[]>(action: (...args: A) => Promise<void>): (...args: A) => Promise<void> {
+  return (...args) => {
+    const running = action(...args);
+    changing.add(running);
+    const done = () => void changing.delete(running);
+    running.then(done, done);
+    return running;
+  };
+}
+
+// Edits still open in the page (the rename field) that must be committed
+// before the current launch is used. Returns the function that forgets it.
+const openEdits = new Set<() => void>();
+export function holdOpenEdit(commit: () => void): () => void {
+  openEdits.add(commit);
+  return () => void openEdits.delete(commit);
+}
+
+// Commits every open edit, then waits until no launch change is running.
+// Called by what the user starts (run, show, switch, rename...), never from
+// inside a tracked action, which would wait for itself.
+export async function settleLaunch(): Promise<void> {
+  for (const commit of [...openEdits]) commit();
+  while (changing.size > 0) await Promise.allSettled([...changing]);
+}
+
 export function updateConfig(changes: Partial<LaunchConfig>): void {
   currentConfig.set({ ...currentConfig.value, ...changes });
   scheduleSave();
@@ -51,9 +81,12 @@ export async function flushSave(): Promise<void> {
 async function flushPendingSave(): Promise<void> {
   if (saveTimer !== null) await flushSave();
 }
-onBeforeWorkspaceChange(flushPendingSave);
+onBeforeWorkspaceChange(async () => {
+  await settleLaunch();
+  await flushPendingSave();
+});
 
-export async function loadLaunches(): Promise<void> {
+export const loadLaunches = changesLaunch(async (): Promise<void> => {
   const workspace = currentWorkspace.value;
   if (workspace === '') return;
   try {
@@ -69,9 +102,9 @@ export async function loadLaunches(): Promise<void> {
   } catch (error) {
     console.error('Failed to load launches:', error);
   }
-}
+});
 
-export async function selectLaunch(name: string, shared: boolean): Promise<void> {
+export const selectLaunch = changesLaunch(async (name: string, shared: boolean): Promise<void> => {
   const workspace = currentWorkspace.value;
   if (workspace === '') return;
   await flushPendingSave();
@@ -83,18 +116,18 @@ export async function selectLaunch(name: string, shared: boolean): Promise<void>
     console.error('Failed to load launch:', error);
     currentConfig.set(defaultLaunchConfig());
   }
-}
+});
 
-export async function createLaunch(name: string, shared: boolean): Promise<void> {
+export const createLaunch = changesLaunch(async (name: string, shared: boolean): Promise<void> => {
   const workspace = currentWorkspace.value;
   if (workspace === '') return;
   await flushPendingSave();
   await invoke<null>('save_launch', { workspace, name, shared, config: defaultLaunchConfig() });
   await loadLaunches();
   await selectLaunch(name, shared);
-}
+});
 
-export async function cloneLaunch(newName: string): Promise<void> {
+export const cloneLaunch = changesLaunch(async (newName: string): Promise<void> => {
   const workspace = currentWorkspace.value;
   if (workspace === '') return;
   await flushPendingSave();
@@ -103,9 +136,9 @@ export async function cloneLaunch(newName: string): Promise<void> {
   await invoke<null>('save_launch', { workspace, name: newName, shared, config });
   await loadLaunches();
   await selectLaunch(newName, shared);
-}
+});
 
-export async function renameLaunch(newName: string): Promise<void> {
+export const renameLaunch = changesLaunch(async (newName: string): Promise<void> => {
   const workspace = currentWorkspace.value;
   if (workspace === '' || currentLaunchName.value === '') return;
   await flushPendingSave();
@@ -113,17 +146,17 @@ export async function renameLaunch(newName: string): Promise<void> {
   await invoke<null>('rename_launch', { workspace, oldName: currentLaunchName.value, newName, shared });
   await loadLaunches();
   await selectLaunch(newName, shared);
-}
+});
 
-export async function deleteLaunch(): Promise<void> {
+export const deleteLaunch = changesLaunch(async (): Promise<void> => {
   const workspace = currentWorkspace.value;
   if (workspace === '' || currentLaunchName.value === '') return;
   await flushPendingSave();
   await invoke<null>('delete_launch', { workspace, name: currentLaunchName.value, shared: currentShared.value });
   await loadLaunches();
-}
+});
 
-export async function moveLaunch(toShared: boolean): Promise<void> {
+export const moveLaunch = changesLaunch(async (toShared: boolean): Promise<void> => {
   const workspace = currentWorkspace.value;
   if (workspace === '' || currentLaunchName.value === '') return;
   await flushPendingSave();
@@ -135,7 +168,7 @@ export async function moveLaunch(toShared: boolean): Promise<void> {
   });
   currentShared.set(toShared);
   await loadLaunches();
-}
+});
 
 // For tests: whether an automatic save is pending.
 export function saveIsPending(): boolean {

@@ -1,5 +1,6 @@
 // Opens the shell's picker for a control of the form and hands the chosen
-// path to `apply`. Cancelling, or a picker that cannot be opened, changes
+// path to `apply`. It starts in the open workspace unless the options name
+// another place. Cancelling, or a picker that cannot be opened, changes
 // nothing. The answer is dropped when another launch became current while
 // the picker was open, so a path never lands in the wrong launch.
 import { openDialog, type OpenDialogOptions } from '../../lib/bridge';
@@ -12,7 +13,7 @@ export async function pickPath(options: OpenDialogOptions, apply: (path: string)
   const launch = currentLaunch();
   let chosen: string | string[] | null;
   try {
-    chosen = await openDialog(options);
+    chosen = await openDialog({ ...options, defaultPath: options.defaultPath || currentWorkspace.value || undefined });
   } catch {
     return;
   }
