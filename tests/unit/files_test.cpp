@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "support/file_system.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace vantrel;
@@ -22,14 +23,13 @@ TEST(Files, ReplaceWritesTheWholeFileAndLeavesNoTemporaryFile) {
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"a.conf"}));
 }
 
-#ifndef _WIN32
-// POSIX permission bits; writing through links on Windows belongs to the
-// link code's own tests.
 TEST(Files, ReplaceKeepsModeAndLinksAndLeavesNoTemporaryFile) {
     TempDir dir;
     fs::path file = dir / "a.conf";
     ASSERT_TRUE(platform::replace_file_atomically(file, "one\n").ok());
     EXPECT_EQ(read_file(file), "one\n");
+#ifndef _WIN32
+    // POSIX permission bits.
     mode_t mask = ::umask(0);
     ::umask(mask);
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, static_cast<fs::perms>(0666 & ~mask));
@@ -38,16 +38,27 @@ TEST(Files, ReplaceKeepsModeAndLinksAndLeavesNoTemporaryFile) {
     ASSERT_TRUE(platform::replace_file_atomically(file, "two").ok());
     EXPECT_EQ(read_file(file), "two");
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, static_cast<fs::perms>(0600));
-
-    fs::create_directory(dir / "real");
-    fs::create_symlink("real/target.conf", dir / "link.conf");
-    ASSERT_TRUE(platform::replace_file_atomically(dir / "link.conf", "via link").ok());  // dangling: creates target
-    EXPECT_TRUE(fs::is_symlink(dir / "link.conf"));
-    EXPECT_EQ(read_file(dir / "real" / "target.conf"), "via link");
-    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"a.conf", "link.conf", "real"}));
-    EXPECT_EQ(names_in(dir / "real"), (std::vector<std::string>{"target.conf"}));
-}
 #endif
+
+    // A link is written through and stays a link.
+    write_file(dir / "real" / "kept.conf", "old");
+    ASSERT_TRUE(make_link(fs::path("real") / "kept.conf", dir / "kept-link.conf"));
+    ASSERT_TRUE(platform::replace_file_atomically(dir / "kept-link.conf", "via link").ok());
+    EXPECT_TRUE(is_link(dir / "kept-link.conf"));
+    EXPECT_EQ(read_file(dir / "real" / "kept.conf"), "via link");
+#ifndef _WIN32
+    // One that leads nowhere creates its target. (Windows will not open
+    // through such a link, and wine shows nothing in its place.)
+    ASSERT_TRUE(make_link("real/target.conf", dir / "link.conf"));
+    ASSERT_TRUE(platform::replace_file_atomically(dir / "link.conf", "via link").ok());
+    EXPECT_TRUE(is_link(dir / "link.conf"));
+    EXPECT_EQ(read_file(dir / "real" / "target.conf"), "via link");
+    fs::remove(dir / "link.conf");
+    fs::remove(dir / "real" / "target.conf");
+#endif
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"a.conf", "kept-link.conf", "real"}));
+    EXPECT_EQ(names_in(dir / "real"), (std::vector<std::string>{"kept.conf"}));
+}
 
 TEST(Files, FailedReplaceLeavesOldContentAndNoTemporaryFile) {
     TempDir dir;

@@ -297,24 +297,26 @@ TEST(WorkspacesCommands, AListThatIsNotASmallRegularFileIsRefusedAndNeverReplace
     EXPECT_EQ(names_in(folder), std::vector<std::string>{"workspaces.json"});
 }
 
-#ifndef _WIN32
-// POSIX file modes and the file-size limit; writing through links on Windows
-// belongs to the file layer's own tests.
 TEST(WorkspacesCommands, SaveReplacesAtomicallyAndFollowsALink) {
     TempDir home, elsewhere;
     ScopedHome env(home.path());
     const fs::path folder = home / ".vantrel";
     fs::create_directory(folder);
     write_file(elsewhere / "list.json", "{}");
-    fs::permissions(elsewhere / "list.json", fs::perms(0600));
-    fs::create_symlink(elsewhere / "list.json", folder / "workspaces.json");
+#ifndef _WIN32
+    fs::permissions(elsewhere / "list.json", fs::perms(0600));  // POSIX permission bits
+#endif
+    ASSERT_TRUE(make_link(elsewhere / "list.json", folder / "workspaces.json"));
     ASSERT_TRUE(save_workspaces(record({{"/a", "A"}}, "/a")).ok());
-    EXPECT_TRUE(fs::is_symlink(folder / "workspaces.json"));
+    EXPECT_TRUE(is_link(folder / "workspaces.json"));
     EXPECT_EQ(*read_workspaces_file(read_file(elsewhere / "list.json")), record({{"/a", "A"}}, "/a"));
+    EXPECT_EQ(names_in(elsewhere.path()), std::vector<std::string>{"list.json"});
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{"workspaces.json"});
+#ifndef _WIN32
     EXPECT_EQ(fs::status(elsewhere / "list.json").permissions() & fs::perms::all, fs::perms(0600));
 
-    // A write that fails half-way (here: the file-size limit) leaves the old
-    // list whole and no temporary file behind.
+    // A write that fails half-way (here: the POSIX file-size limit) leaves
+    // the old list whole and no temporary file behind.
     fs::remove(folder / "workspaces.json");
     const WorkspacesFile old = record({{"/old", "O"}}, "/old");
     ASSERT_TRUE(save_workspaces(old).ok());
@@ -335,5 +337,5 @@ TEST(WorkspacesCommands, SaveReplacesAtomicallyAndFollowsALink) {
     }
     EXPECT_EQ(read_file(folder / "workspaces.json"), old_text);
     EXPECT_EQ(names_in(folder), std::vector<std::string>{"workspaces.json"});
-}
 #endif
+}
