@@ -289,6 +289,32 @@ TEST(LaunchStorage, DeleteRenameAndMoveWorkOnFiles) {
     EXPECT_TRUE(fs::is_directory(ws.local() / "dir.conf"));
 }
 
+TEST(LaunchStorage, LinksInsideTheWorkspaceAreRenamedMovedAndDeletedAsLinks) {
+    // Wine's MoveFileExW, DeleteFileW and RemoveDirectoryW act on what a
+    // link leads to, where those of Windows act on the link itself.
+    const bool links_stay_links = !running_under_wine();
+    Workspace ws;
+    const fs::path kept = ws.dir / "ws" / "kept";
+    write_file(kept / "real.conf", "memory 5g\n");
+    fs::create_directories(kept / "folder");
+    fs::create_directories(ws.shared());
+    ASSERT_TRUE(make_link(kept / "real.conf", ws.shared() / "linked.conf"));
+    ASSERT_TRUE(make_link(kept / "folder", ws.shared() / "folder.conf"));
+
+    ASSERT_TRUE(rename_launch(ws.path(), "linked", "renamed", true).ok());
+    ASSERT_TRUE(move_launch(ws.path(), "renamed", true, false).ok());
+    EXPECT_TRUE(is_link(ws.local() / "renamed.conf") || !links_stay_links);
+    EXPECT_EQ(load_launch(ws.path(), "renamed", false)->memory, "5g");
+    ASSERT_TRUE(delete_launch(ws.path(), "renamed", false).ok());
+    ASSERT_TRUE(delete_launch(ws.path(), "folder", true).ok());
+    EXPECT_TRUE(names_in(ws.local()).empty());
+    EXPECT_TRUE(names_in(ws.shared()).empty());
+    if (links_stay_links) {
+        EXPECT_EQ(read_file(kept / "real.conf"), "memory 5g\n");
+        EXPECT_TRUE(fs::is_directory(kept / "folder"));
+    }
+}
+
 TEST(LaunchStorage, HandMadeNamesCanBeFoundButNotCreated) {
     Workspace ws;
     const std::string long_name(150, 'n');
