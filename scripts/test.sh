@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the default build
-# (unit, contract, page, browser and smoke tests) and the sanitizer build.
+# Installs what is missing, builds, and runs every test: the Windows build's
+# tests under wine, the fuzzers, the default build (unit, contract, page,
+# browser and smoke tests) and the sanitizer build. The first failure stops it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
