@@ -29,6 +29,13 @@ bool make_fifo(const std::filesystem::path& path);
 // followed. False when something stayed.
 bool remove_tree(const std::filesystem::path& folder);
 
+namespace detail {
+// Until `stop` is set, turns `link` back and forth between links to `first`
+// and `second` that this process makes.
+void swap_links(const std::atomic<bool>& stop, const std::filesystem::path& link, const std::filesystem::path& first,
+                const std::filesystem::path& second);
+}  // namespace detail
+
 // Turns `link` back and forth between links to `first` and `second` (taken
 // as make_link takes them), each put in place by an atomic rename, until
 // the guard ends.

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <functional>
 #include <system_error>
 
 #include "support/file_system.hpp"
@@ -28,18 +29,8 @@ bool remove_tree(const std::filesystem::path& folder) {
 }
 
 LinkSwapper::LinkSwapper(const std::filesystem::path& link, const std::filesystem::path& first,
-                         const std::filesystem::path& second) {
-    std::filesystem::path next = link;
-    next += ".next";
-    thread_ = std::thread([this, link, first, second, next] {
-        for (bool one = true; !stop_; one = !one) {
-            std::error_code ec;
-            std::filesystem::remove(next, ec);
-            make_link(one ? first : second, next);
-            std::filesystem::rename(next, link, ec);
-        }
-    });
-}
+                         const std::filesystem::path& second)
+    : thread_(detail::swap_links, std::cref(stop_), link, first, second) {}
 
 LinkSwapper::~LinkSwapper() {
     stop_ = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <random>
 #include <system_error>
 #include <thread>
@@ -110,27 +111,20 @@ bool remove_tree(const std::filesystem::path& folder) {
 
 LinkSwapper::LinkSwapper(const std::filesystem::path& link, const std::filesystem::path& first,
                          const std::filesystem::path& second) {
-    std::filesystem::path next = link;
-    next += ".next";
-    if (running_under_wine()) {
-        // Wine's own rename cannot put a link to a folder over another one.
-        stop_file_ = link;
-        stop_file_ += ".stop";
-        marker_ = start_on_linux_side("while [ ! -e \"$1\" ]; do for t in \"$4\" \"$5\"; do "
-                            "ln -sfn -- \"$t\" \"$3\" && mv -fT -- \"$3\" \"$2\"; done; done",
-                            {unix_path(stop_file_), unix_path(link), unix_path(next), unix_link_target(first),
-                             unix_link_target(second)},
-                            stop_file_);
+    if (!running_under_wine()) {
+        thread_ = std::thread(detail::swap_links, std::cref(stop_), link, first, second);
         return;
     }
-    thread_ = std::thread([this, link, first, second, next] {
-        for (bool one = true; !stop_; one = !one) {
-            DeleteFileW(next.c_str());
-            RemoveDirectoryW(next.c_str());
-            make_link(one ? first : second, next);
-            MoveFileExW(next.c_str(), link.c_str(), MOVEFILE_REPLACE_EXISTING);
-        }
-    });
+    // Wine's own rename cannot put a link to a folder over another one.
+    std::filesystem::path next = link;
+    next += ".next";
+    stop_file_ = link;
+    stop_file_ += ".stop";
+    marker_ = start_on_linux_side("while [ ! -e \"$1\" ]; do for t in \"$4\" \"$5\"; do "
+                                  "ln -sfn -- \"$t\" \"$3\" && mv -fT -- \"$3\" \"$2\"; done; done",
+                                  {unix_path(stop_file_), unix_path(link), unix_path(next), unix_link_target(first),
+                                   unix_link_target(second)},
+                                  stop_file_);
 }
 
 LinkSwapper::~LinkSwapper() {
