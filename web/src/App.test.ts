@@ -8,9 +8,15 @@ import App from './App.svelte';
 
 // The form and the footer are tested on their own; here they only show
 // where they sit and what App gives them.
-vi.mock('./components/ConfigForm.svelte', async () => ({ default: (await import('../test/EmptyProbe.svelte')).default }));
-vi.mock('./components/ActionBar.svelte', async () => ({ default: (await import('../test/FooterProbe.svelte')).default }));
-vi.mock('./components/StatusBar.svelte', async () => ({ default: (await import('../test/FooterProbe.svelte')).default }));
+vi.mock('./components/ConfigForm.svelte', async () => ({
+  default: (await import('../test/EmptyProbe.svelte')).default,
+}));
+vi.mock('./components/ActionBar.svelte', async () => ({
+  default: (await import('../test/FooterProbe.svelte')).default,
+}));
+vi.mock('./components/StatusBar.svelte', async () => ({
+  default: (await import('../test/FooterProbe.svelte')).default,
+}));
 
 beforeEach(resetStores);
 afterEach(() => {
@@ -29,7 +35,10 @@ function backEnd(overrides: Record<string, Handler> = {}) {
     load_workspaces: () => ({ workspaces: [{ path: '/home/u/shop', displayName: '' }], lastUsed: '/home/u/shop' }),
     get_initial_workspace: () => '',
     discover_profiles: () => [],
-    list_launches: () => [{ name: 'default', shared: false }, { name: 'ci', shared: true }],
+    list_launches: () => [
+      { name: 'default', shared: false },
+      { name: 'ci', shared: true },
+    ],
     load_launch: () => ({ ...launchConfigDefaults }),
     save_workspaces: () => null,
     'plugin:window|set_title': () => null,

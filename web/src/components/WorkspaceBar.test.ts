@@ -54,7 +54,9 @@ describe('WorkspaceBar', () => {
     );
     await fireEvent.click(getByText('▾'));
     const items = [...container.querySelectorAll('.recents-dropdown .recent-item')];
-    expect(items.map((i) => [i.querySelector('.recent-name')?.textContent, i.querySelector('.recent-path')?.textContent])).toEqual([
+    expect(
+      items.map((i) => [i.querySelector('.recent-name')?.textContent, i.querySelector('.recent-path')?.textContent]),
+    ).toEqual([
       ['shop', '/home/u/shop'],
       ['API', 'C:\\work\\api'],
       ['', '/srv/trailing/'],
