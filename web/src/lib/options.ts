@@ -1,11 +1,11 @@
 // The fixed choices of the configuration form, in the order shown.
 
-export interface ValueLabel {
+interface ValueLabel {
   value: string;
   label: string;
 }
 
-export interface LanguageOption {
+interface LanguageOption {
   id: string;
   label: string;
 }
