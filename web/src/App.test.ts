@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen, waitFor } from '@testing-library/svelte';
 import { fakeShell, named, resetStores, type Handler } from '../test/fake_shell';
+import { pageClasses } from '../test/page_classes';
 import { launchConfigDefaults } from './lib/launch_defaults';
 import * as ws from './stores/workspaces';
 import * as launches from './stores/launches';
@@ -51,7 +52,7 @@ describe('App start-up', () => {
   it('runs the start-up calls in order, then shows the main layout without retitling', async () => {
     const calls = backEnd();
     const { container } = render(App);
-    expect(screen.getByText('Loading...').className).toBe('loading');
+    expect(pageClasses(screen.getByText('Loading...'))).toBe('loading');
     await waitFor(() => expect(container.querySelector('.app-layout')).not.toBeNull());
     expect(calls.map(([name]) => name)).toEqual([
       'get_vantrel_version',

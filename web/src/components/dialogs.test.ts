@@ -4,6 +4,7 @@ import ActionBar from './ActionBar.svelte';
 import ClearCacheDialog from './ClearCacheDialog.svelte';
 import CommandLineDialog from './CommandLineDialog.svelte';
 import { fail, fakeShell } from '../../test/fake_shell';
+import { pageClasses } from '../../test/page_classes';
 
 const writeText = vi.fn<(text: string) => Promise<void>>();
 
@@ -84,7 +85,7 @@ describe('ClearCacheDialog', () => {
       ['run_clean', { scriptPath: '/opt/v/vantrel.sh', global }],
     ]);
     const result = container.querySelector('.result')!;
-    expect(result.className).toBe(classes);
+    expect(pageClasses(result)).toBe(classes);
     expect(result.textContent).toBe(text);
     expect(container.querySelectorAll('.result')).toHaveLength(1);
     expect(cleanButton(container).disabled).toBe(false);
