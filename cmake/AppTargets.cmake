@@ -72,7 +72,7 @@ vantrel_embed_files("${gen}/page_scripts.cpp" vantrel::shell
 # --- libraries ----------------------------------------------------------------------
 file(GLOB manifest_sources CONFIGURE_DEPENDS manifest/*.cpp)
 add_library(vantrel_manifest STATIC ${manifest_sources} "${gen}/permission_table.cpp" "${gen}/window_icon_data.cpp")
-target_link_libraries(vantrel_manifest PUBLIC vantrel_core PRIVATE PkgConfig::BROTLI vantrel_warnings)
+target_link_libraries(vantrel_manifest PUBLIC vantrel_core vantrel_version PRIVATE PkgConfig::BROTLI vantrel_warnings)
 
 # The page this build carries; kept apart so that tools and tests can build
 # a context around a table of their own.

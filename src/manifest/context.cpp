@@ -2,12 +2,13 @@
 
 #include <charconv>
 
+#include "manifest/app_version.hpp"
+
 namespace vantrel {
 
 namespace {
 
 constexpr std::string_view kProductName = "vantrel-ui";
-constexpr std::string_view kVersion = "0.9.5";
 constexpr std::string_view kIdentifier = "com.vantrel.ui";
 constexpr std::string_view kDevServerUrl = "http://127.0.0.1:5173";
 
@@ -59,7 +60,7 @@ Result<DevServerUrl> parse_dev_server_url(std::string_view text) {
 
 Result<AppConfig> app_config() {
     AppConfig config;
-    config.identity = {std::string(kProductName), std::string(kVersion), std::string(kIdentifier)};
+    config.identity = {std::string(kProductName), std::string(kAppVersion), std::string(kIdentifier)};
     config.windows = {main_window()};
     config.build.frontend_dist = "../dist";
     auto dev = parse_dev_server_url(kDevServerUrl);
@@ -78,7 +79,7 @@ Result<Context> build_app_context(const AssetTable& assets) {
     if (!config) return Error{config.error()};
     context.config = std::move(config).value();
 
-    auto version = parse_semver(kVersion);
+    auto version = parse_semver(kAppVersion);
     if (!version) return Error{version.error()};
     context.package_info = {std::string(kProductName), std::move(version).value(), "", "", std::string(kProductName)};
 

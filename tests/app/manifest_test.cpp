@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "manifest/app_version.hpp"
 #include "manifest/asset_table.hpp"
 #include "manifest/context.hpp"
 #include "support/flavor.hpp"
@@ -22,11 +23,11 @@ const Context& context() {
 TEST(Manifest, IdentityPackageAndBuildSettings) {
     const Context& c = context();
     EXPECT_EQ(c.config.identity.product_name, "vantrel-ui");
-    EXPECT_EQ(c.config.identity.version, "0.9.5");
+    EXPECT_EQ(c.config.identity.version, kAppVersion);
     EXPECT_EQ(c.config.identity.identifier, "com.vantrel.ui");
 
     EXPECT_EQ(c.package_info.name, "vantrel-ui");
-    EXPECT_EQ(c.package_info.version, (SemVer{0, 9, 5, "", ""}));
+    EXPECT_EQ(c.package_info.version, (SemVer{kAppVersionMajor, kAppVersionMinor, kAppVersionPatch, "", ""}));
     EXPECT_EQ(c.package_info.authors, "");
     EXPECT_EQ(c.package_info.description, "");
     EXPECT_EQ(c.package_info.package_name, "vantrel-ui");

@@ -1,26 +1,28 @@
 #!/usr/bin/env bash
 # Compiles the Windows resources with mingw-w64's windres and reads the
-# result back, so that the .rc file, its manifest and its icon stay valid.
-#   windres_check.sh WINDRES MANIFEST_FOLDER OUTPUT_FOLDER
+# result back, so that the generated .rc file, its manifest and its icon
+# stay valid and carry the project's version (MAJOR.MINOR.PATCH).
+#   windres_check.sh WINDRES RC_FILE VERSION OUTPUT_FOLDER
 set -euo pipefail
-windres=$1 manifest=$2 out=$3
+windres=$1 rc=$2 version=$3 out=$4
+IFS=. read -r major minor patch <<<"$version"
 mkdir -p "$out"
-cd "$manifest"
-"$windres" --input windows/vantrel-ui.rc --input-format rc --output "$out/vantrel-ui.res" --output-format coff \
-  --include-dir "$manifest"
+"$windres" --input "$rc" --input-format rc --output "$out/vantrel-ui.res" --output-format coff
 "$windres" --input "$out/vantrel-ui.res" --input-format coff --output "$out/decompiled.rc" --output-format rc
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 expect() { grep -qF -- "$1" "$out/decompiled.rc" || fail "the compiled resources lack: $1"; }
-expect 'FILEVERSION 0, 9, 5, 0'
-expect 'PRODUCTVERSION 0, 9, 5, 0'
+expect "FILEVERSION $major, $minor, $patch, 0"
+expect "PRODUCTVERSION $major, $minor, $patch, 0"
 expect 'FILEOS 0x40004'
 expect 'FILETYPE 0x1'
 expect 'BLOCK "000004b0"'
-for field in '"CompanyName", "vantrel"' '"FileDescription", "vantrel-ui"' '"FileVersion", "0.9.5"' \
-             '"ProductName", "vantrel-ui"' '"ProductVersion", "0.9.5"'; do
-  expect "VALUE $field"
-done
+string_value() { expect "VALUE \"$1\", \"$2\""; }
+string_value CompanyName vantrel
+string_value FileDescription vantrel-ui
+string_value FileVersion "$version"
+string_value ProductName vantrel-ui
+string_value ProductVersion "$version"
 expect 'VALUE "Translation", 0x0, 1200'
 expect '1 24 /* RT_MANIFEST */'
 expect 'Microsoft.Windows.Common-Controls'

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen, waitFor } from '@testing-library/svelte';
 import { fakeShell, named, resetStores, type Handler } from '../test/fake_shell';
+import { pageClasses } from '../test/page_classes';
 import { launchConfigDefaults } from './lib/launch_defaults';
 import * as ws from './stores/workspaces';
 import * as launches from './stores/launches';
@@ -8,9 +9,15 @@ import App from './App.svelte';
 
 // The form and the footer are tested on their own; here they only show
 // where they sit and what App gives them.
-vi.mock('./components/ConfigForm.svelte', async () => ({ default: (await import('../test/EmptyProbe.svelte')).default }));
-vi.mock('./components/ActionBar.svelte', async () => ({ default: (await import('../test/FooterProbe.svelte')).default }));
-vi.mock('./components/StatusBar.svelte', async () => ({ default: (await import('../test/FooterProbe.svelte')).default }));
+vi.mock('./components/ConfigForm.svelte', async () => ({
+  default: (await import('../test/EmptyProbe.svelte')).default,
+}));
+vi.mock('./components/ActionBar.svelte', async () => ({
+  default: (await import('../test/FooterProbe.svelte')).default,
+}));
+vi.mock('./components/StatusBar.svelte', async () => ({
+  default: (await import('../test/FooterProbe.svelte')).default,
+}));
 
 beforeEach(resetStores);
 afterEach(() => {
@@ -29,7 +36,10 @@ function backEnd(overrides: Record<string, Handler> = {}) {
     load_workspaces: () => ({ workspaces: [{ path: '/home/u/shop', displayName: '' }], lastUsed: '/home/u/shop' }),
     get_initial_workspace: () => '',
     discover_profiles: () => [],
-    list_launches: () => [{ name: 'default', shared: false }, { name: 'ci', shared: true }],
+    list_launches: () => [
+      { name: 'default', shared: false },
+      { name: 'ci', shared: true },
+    ],
     load_launch: () => ({ ...launchConfigDefaults }),
     save_workspaces: () => null,
     'plugin:window|set_title': () => null,
@@ -42,7 +52,7 @@ describe('App start-up', () => {
   it('runs the start-up calls in order, then shows the main layout without retitling', async () => {
     const calls = backEnd();
     const { container } = render(App);
-    expect(screen.getByText('Loading...').className).toBe('loading');
+    expect(pageClasses(screen.getByText('Loading...'))).toBe('loading');
     await waitFor(() => expect(container.querySelector('.app-layout')).not.toBeNull());
     expect(calls.map(([name]) => name)).toEqual([
       'get_vantrel_version',

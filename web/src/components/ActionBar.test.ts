@@ -112,7 +112,11 @@ describe('runLaunch', () => {
 
   it.each([
     ['no launcher script', { get_vantrel_script_path: fail(noScript) }, `Failed to launch: ${noScript}`],
-    ['a failed terminal start', { run_in_terminal: fail('Failed to start terminal: boom') }, 'Failed to launch: Failed to start terminal: boom'],
+    [
+      'a failed terminal start',
+      { run_in_terminal: fail('Failed to start terminal: boom') },
+      'Failed to launch: Failed to start terminal: boom',
+    ],
   ])('alerts on %s', async (_, override, message) => {
     fakeShell({ ...launcher, ...override });
     render(ActionBar, { dockerStatus: running });

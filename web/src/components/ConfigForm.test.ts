@@ -104,14 +104,20 @@ describe('form frame', () => {
   });
 
   it('writes through updateConfig, which schedules the save, and never changes a list in place', async () => {
-    const ports = [{ host: '8080', container: '80' }, { host: '', container: '' }];
+    const ports = [
+      { host: '8080', container: '80' },
+      { host: '', container: '' },
+    ];
     const frozen = structuredClone(ports);
     show({ ports });
     const network = await open('Network');
     await type(network.getAllByPlaceholderText('Container')[1], '443');
     expect(saveIsPending()).toBe(true);
     expect(ports).toEqual(frozen);
-    expect(config().ports).toEqual([{ host: '8080', container: '80' }, { host: '', container: '443' }]);
+    expect(config().ports).toEqual([
+      { host: '8080', container: '80' },
+      { host: '', container: '443' },
+    ]);
     expect(config().ports[0]).toBe(ports[0]);
   });
 
@@ -175,7 +181,19 @@ describe('Resources', () => {
     expect(toggle(memory()).tabIndex).toBe(-1);
     await fireEvent.focus(memory());
     const items = [...(list(memory())?.querySelectorAll('.combo-item') ?? [])];
-    expect(items.map((i) => i.textContent)).toEqual(['auto', '4g', '6g', '8g', '12g', '16g', '32g', '75%', '50%', '25%', '15%']);
+    expect(items.map((i) => i.textContent)).toEqual([
+      'auto',
+      '4g',
+      '6g',
+      '8g',
+      '12g',
+      '16g',
+      '32g',
+      '75%',
+      '50%',
+      '25%',
+      '15%',
+    ]);
     expect(items.filter((i) => i.classList.contains('active')).map((i) => i.textContent)).toEqual(['auto']);
     await type(memory(), '10g');
     expect(config().memory).toBe('10g');
@@ -397,7 +415,12 @@ describe('Configuration and Packages', () => {
     for (const text of ['Git auth (inherit host git config)', 'Auto-approve project config', 'Skip sandbox warning']) {
       await fireEvent.click(body.getByLabelText(text));
     }
-    expect(config()).toMatchObject({ hostAgentsConfig: 'no', gitAuth: true, yoloConfig: true, skipSandboxWarning: true });
+    expect(config()).toMatchObject({
+      hostAgentsConfig: 'no',
+      gitAuth: true,
+      yoloConfig: true,
+      skipSandboxWarning: true,
+    });
   });
 
   it('stores the package lists as typed', async () => {
@@ -460,7 +483,13 @@ describe('Advanced', () => {
     const body = await open('Advanced');
     const keep = body.getByLabelText('Log keep') as HTMLInputElement;
     expect([keep.min, keep.max, keep.value]).toEqual(['1', '100', '10']);
-    for (const [text, stored] of [['25', 25], ['0', 10], ['150', 150], ['', 10], ['7.9', 7]] as const) {
+    for (const [text, stored] of [
+      ['25', 25],
+      ['0', 10],
+      ['150', 150],
+      ['', 10],
+      ['7.9', 7],
+    ] as const) {
       await type(keep, text);
       expect(config().logKeep, text).toBe(stored);
     }
@@ -477,7 +506,11 @@ describe('Advanced', () => {
       await type(keep, text);
       steps.push([keep.value, config().logKeep]);
     }
-    expect(steps).toEqual([['2', 2], ['', 10], ['5', 5]]);
+    expect(steps).toEqual([
+      ['2', 2],
+      ['', 10],
+      ['5', 5],
+    ]);
     await type(keep, '');
     keep.blur();
     await tick();

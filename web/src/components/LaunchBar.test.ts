@@ -27,12 +27,15 @@ function open(list: LaunchEntry[], selected: LaunchEntry) {
     list_launches: () => [...stored],
     load_launch: () => ({ ...launchConfigDefaults }),
     save_launch: (a) => {
-      if (!stored.some((l) => l.name === a.name && l.shared === a.shared)) stored.push({ name: a.name as string, shared: a.shared as boolean });
+      if (!stored.some((l) => l.name === a.name && l.shared === a.shared))
+        stored.push({ name: a.name as string, shared: a.shared as boolean });
       return null;
     },
     rename_launch: (a) => {
       if (a.newName === 'bad/name') throw 'Launch name contains invalid characters';
-      stored = stored.map((l) => (l.name === a.oldName && l.shared === a.shared ? { ...l, name: a.newName as string } : l));
+      stored = stored.map((l) =>
+        l.name === a.oldName && l.shared === a.shared ? { ...l, name: a.newName as string } : l,
+      );
       return null;
     },
     delete_launch: (a) => {
@@ -40,8 +43,11 @@ function open(list: LaunchEntry[], selected: LaunchEntry) {
       return null;
     },
     move_launch: (a) => {
-      if (stored.some((l) => l.name === a.name && l.shared === a.toShared)) throw `Launch '${a.name}' already exists in shared launches`;
-      stored = stored.map((l) => (l.name === a.name && l.shared === a.fromShared ? { ...l, shared: a.toShared as boolean } : l));
+      if (stored.some((l) => l.name === a.name && l.shared === a.toShared))
+        throw `Launch '${a.name}' already exists in shared launches`;
+      stored = stored.map((l) =>
+        l.name === a.name && l.shared === a.fromShared ? { ...l, shared: a.toShared as boolean } : l,
+      );
       return null;
     },
   });
@@ -213,7 +219,9 @@ describe('LaunchBar Rename and Delete', () => {
     await fireEvent.click(bar.getByText('✕'));
     await settle();
     expect(sent('delete_launch')).toEqual([{ workspace: '/w', name: 'only', shared: true }]);
-    expect(sent('save_launch')).toEqual([{ workspace: '/w', name: 'default', shared: false, config: { ...launchConfigDefaults } }]);
+    expect(sent('save_launch')).toEqual([
+      { workspace: '/w', name: 'default', shared: false, config: { ...launchConfigDefaults } },
+    ]);
     expect(bar.select().value).toBe('local:default');
   });
 

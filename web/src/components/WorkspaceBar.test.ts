@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render } from '@testing-library/svelte';
+import { tick } from 'svelte';
 import { fakeShell, named, resetStores } from '../../test/fake_shell';
 import * as ws from '../stores/workspaces';
 import WorkspaceBar from './WorkspaceBar.svelte';
@@ -54,7 +55,9 @@ describe('WorkspaceBar', () => {
     );
     await fireEvent.click(getByText('▾'));
     const items = [...container.querySelectorAll('.recents-dropdown .recent-item')];
-    expect(items.map((i) => [i.querySelector('.recent-name')?.textContent, i.querySelector('.recent-path')?.textContent])).toEqual([
+    expect(
+      items.map((i) => [i.querySelector('.recent-name')?.textContent, i.querySelector('.recent-path')?.textContent]),
+    ).toEqual([
       ['shop', '/home/u/shop'],
       ['API', 'C:\\work\\api'],
       ['', '/srv/trailing/'],
@@ -178,5 +181,15 @@ describe('WorkspaceBar', () => {
         },
       },
     ]);
+  });
+
+  it('puts the stored name back over typed text at every notification, an unchanged name too', async () => {
+    shell();
+    const { container } = open([['/a', 'Shop']], '/a');
+    const name = container.querySelectorAll('input')[1];
+    await fireEvent.input(name, { target: { value: 'Sho' } });
+    ws.currentDisplayName.set('Shop');
+    await tick();
+    expect(name.value).toBe('Shop');
   });
 });

@@ -4,6 +4,7 @@ import ActionBar from './ActionBar.svelte';
 import ClearCacheDialog from './ClearCacheDialog.svelte';
 import CommandLineDialog from './CommandLineDialog.svelte';
 import { fail, fakeShell } from '../../test/fake_shell';
+import { pageClasses } from '../../test/page_classes';
 
 const writeText = vi.fn<(text: string) => Promise<void>>();
 
@@ -44,13 +45,16 @@ describe('CommandLineDialog', () => {
 });
 
 describe('ClearCacheDialog', () => {
-  const cleanButton = (container: HTMLElement) => container.querySelector('.dialog-footer .danger') as HTMLButtonElement;
+  const cleanButton = (container: HTMLElement) =>
+    container.querySelector('.dialog-footer .danger') as HTMLButtonElement;
 
   it('starts cleared and names the run after the global flag', async () => {
     fakeShell({});
     const { container } = render(ClearCacheDialog, { onclose: () => {} });
     expect(container.querySelector('.dialog-header')!.textContent).toContain('Clear Cache');
-    expect(container.querySelector('.dialog-body p')!.textContent).toBe('Remove Docker volumes and cached data for this workspace.');
+    expect(container.querySelector('.dialog-body p')!.textContent).toBe(
+      'Remove Docker volumes and cached data for this workspace.',
+    );
     const box = screen.getByRole('checkbox', { name: 'Clear all workspaces (global)' }) as HTMLInputElement;
     expect(box.checked).toBe(false);
     expect(box.closest('label')!.className).toBe('mt-8');
@@ -61,7 +65,13 @@ describe('ClearCacheDialog', () => {
   });
 
   it.each([
-    ['the launcher output', false, () => 'Removed volume vantrel-cache\n', 'result success mt-8', 'Removed volume vantrel-cache\n'],
+    [
+      'the launcher output',
+      false,
+      () => 'Removed volume vantrel-cache\n',
+      'result success mt-8',
+      'Removed volume vantrel-cache\n',
+    ],
     ['a fixed text for empty output', true, () => '', 'result success mt-8', 'Cache cleared successfully.'],
     ['a failed run', false, fail('Clean failed: exit status 1'), 'result error mt-8', 'Clean failed: exit status 1'],
   ])('shows %s (global %s)', async (_, global, runClean, classes, text) => {
@@ -75,7 +85,7 @@ describe('ClearCacheDialog', () => {
       ['run_clean', { scriptPath: '/opt/v/vantrel.sh', global }],
     ]);
     const result = container.querySelector('.result')!;
-    expect(result.className).toBe(classes);
+    expect(pageClasses(result)).toBe(classes);
     expect(result.textContent).toBe(text);
     expect(container.querySelectorAll('.result')).toHaveLength(1);
     expect(cleanButton(container).disabled).toBe(false);
@@ -86,7 +96,9 @@ describe('ClearCacheDialog', () => {
     fakeShell({ get_vantrel_script_path: () => script(), run_clean: () => 'done' });
     const { container } = render(ClearCacheDialog, { onclose: () => {} });
     await fireEvent.click(cleanButton(container));
-    await waitFor(() => expect(container.querySelector('.result.error')!.textContent).toBe('Could not find vantrel launcher script'));
+    await waitFor(() =>
+      expect(container.querySelector('.result.error')!.textContent).toBe('Could not find vantrel launcher script'),
+    );
     script = () => '/v.sh' as never;
     await fireEvent.click(cleanButton(container));
     await waitFor(() => expect(container.querySelector('.result.success')!.textContent).toBe('done'));

@@ -54,7 +54,11 @@ it.each([
     (field: HTMLInputElement) => fireEvent.keyDown(field, { key: 'Enter', ctrlKey: true }),
     'run_in_terminal',
   ],
-  ['a click on Run', (_: HTMLInputElement, f: HTMLElement) => fireEvent.click(f.querySelector('.run-btn')!), 'run_in_terminal'],
+  [
+    'a click on Run',
+    (_: HTMLInputElement, f: HTMLElement) => fireEvent.click(f.querySelector('.run-btn')!),
+    'run_in_terminal',
+  ],
   [
     'a click on Show Command',
     (_: HTMLInputElement, f: HTMLElement) => fireEvent.click([...f.querySelectorAll('button')].at(-1)!),
@@ -73,7 +77,12 @@ it.each([
   const renamedAt = names.indexOf('rename_launch');
   expect(renamedAt).toBeGreaterThanOrEqual(0);
   // the edit made before the rename went to the launch it was made on
-  expect(calls.slice(0, renamedAt).filter(([n]) => n === 'save_launch').map(([, a]) => a.name)).toEqual(['dev']);
+  expect(
+    calls
+      .slice(0, renamedAt)
+      .filter(([n]) => n === 'save_launch')
+      .map(([, a]) => a.name),
+  ).toEqual(['dev']);
   // nothing after the rename touches the old name
   const after = calls.slice(renamedAt + 1);
   expect(after.filter(([n]) => n === 'save_launch').map(([, a]) => a.name)).not.toContain('dev');

@@ -2,7 +2,7 @@
 // window.__VANTREL__ before any page script runs; nothing else in the page
 // touches it.
 
-export type CommandArgs = Record<string, unknown>;
+type CommandArgs = Record<string, unknown>;
 
 interface ShellClient {
   invoke(name: string, args: CommandArgs): Promise<unknown>;
@@ -37,7 +37,7 @@ export function setWindowTitle(title: string): Promise<void> {
   return invoke<null>('plugin:window|set_title', { label: 'main', value: title }).then(() => undefined);
 }
 
-export interface DialogFilter {
+interface DialogFilter {
   name: string;
   extensions: string[];
 }

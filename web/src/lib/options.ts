@@ -1,11 +1,11 @@
 // The fixed choices of the configuration form, in the order shown.
 
-export interface ValueLabel {
+interface ValueLabel {
   value: string;
   label: string;
 }
 
-export interface LanguageOption {
+interface LanguageOption {
   id: string;
   label: string;
 }
@@ -24,7 +24,19 @@ export const languageOptions: readonly LanguageOption[] = [
   { id: 'rust', label: 'Rust' },
 ];
 
-export const memoryPresets: readonly string[] = ['auto', '4g', '6g', '8g', '12g', '16g', '32g', '75%', '50%', '25%', '15%'];
+export const memoryPresets: readonly string[] = [
+  'auto',
+  '4g',
+  '6g',
+  '8g',
+  '12g',
+  '16g',
+  '32g',
+  '75%',
+  '50%',
+  '25%',
+  '15%',
+];
 
 export const cpuPresets: readonly string[] = ['auto', '1', '2', '4', '6', '8', '75%', '50%', '25%'];
 

@@ -2,10 +2,10 @@
 // always whole inside the window. Near the left or right edge it slides
 // along; where there is no room above (the top row of the header) it goes
 // below the element instead.
-export const TOOLTIP_GAP = 6;
-export const TOOLTIP_MARGIN = 4;
+const TOOLTIP_GAP = 6;
+const TOOLTIP_MARGIN = 4;
 
-export interface Box {
+interface Box {
   left: number;
   top: number;
   width: number;

@@ -11,7 +11,7 @@ export const currentLaunchName = new ValueStore<string>('default');
 export const currentShared = new ValueStore<boolean>(false);
 export const currentConfig = new ValueStore<LaunchConfig>(defaultLaunchConfig());
 
-export const SAVE_DELAY_MS = 500;
+const SAVE_DELAY_MS = 500;
 let saveTimer: ReturnType<typeof setTimeout> | null = null;
 
 // Actions that change which launch is current, its name or its
@@ -49,7 +49,7 @@ export function updateConfig(changes: Partial<LaunchConfig>): void {
   scheduleSave();
 }
 
-export function scheduleSave(): void {
+function scheduleSave(): void {
   if (saveTimer !== null) clearTimeout(saveTimer);
   saveTimer = setTimeout(() => {
     saveTimer = null;
@@ -57,7 +57,7 @@ export function scheduleSave(): void {
   }, SAVE_DELAY_MS);
 }
 
-export async function saveNow(): Promise<void> {
+async function saveNow(): Promise<void> {
   const workspace = currentWorkspace.value;
   const name = currentLaunchName.value;
   const shared = currentShared.value;

@@ -78,7 +78,13 @@ describe('automatic saving', () => {
 describe('workspaces and launches', () => {
   it('opens the start-up workspace first and keeps a display name given earlier', async () => {
     fakeShell({
-      load_workspaces: () => ({ workspaces: [{ path: '/b', displayName: 'Bee' }, { path: '/a', displayName: '' }], lastUsed: '/a' }),
+      load_workspaces: () => ({
+        workspaces: [
+          { path: '/b', displayName: 'Bee' },
+          { path: '/a', displayName: '' },
+        ],
+        lastUsed: '/a',
+      }),
       get_initial_workspace: () => '/b',
       save_workspaces: () => null,
       discover_profiles: () => [{ name: 'x', scope: 'user' }],
@@ -88,7 +94,13 @@ describe('workspaces and launches', () => {
     expect(ws.currentDisplayName.value).toBe('Bee');
     expect(ws.workspaceList.value.map((w) => w.path)).toEqual(['/b', '/a']);
     expect(named('save_workspaces')[0][1]).toEqual({
-      data: { workspaces: [{ path: '/b', displayName: 'Bee' }, { path: '/a', displayName: '' }], lastUsed: '/b' },
+      data: {
+        workspaces: [
+          { path: '/b', displayName: 'Bee' },
+          { path: '/a', displayName: '' },
+        ],
+        lastUsed: '/b',
+      },
     });
     expect(ws.profileList.value).toEqual([{ name: 'x', scope: 'user' }]);
   });

@@ -60,7 +60,7 @@ export async function setDisplayName(name: string, workspace: string = currentWo
   await saveWorkspaces(open);
 }
 
-export async function saveWorkspaces(lastUsed: string): Promise<void> {
+async function saveWorkspaces(lastUsed: string): Promise<void> {
   try {
     await invoke<null>('save_workspaces', { data: { workspaces: workspaceList.value, lastUsed } });
   } catch (error) {

@@ -1,7 +1,15 @@
 import { describe, expect, it } from 'vitest';
 import { defaultLaunchConfig } from '../../lib/launch_defaults';
 import type { LaunchConfig } from '../../lib/types';
-import { dirtyRules, languageChecked, parseLogKeep, profileGroups, scopeBadge, toggleLanguage, toggleProfile } from './rules';
+import {
+  dirtyRules,
+  languageChecked,
+  parseLogKeep,
+  profileGroups,
+  scopeBadge,
+  toggleLanguage,
+  toggleProfile,
+} from './rules';
 
 const all = ['dotnet', 'cpp', 'go', 'java', 'javascript', 'php', 'python', 'rust'];
 
@@ -94,7 +102,10 @@ describe('dirty rules', () => {
     expect(rules.filter((r) => dirtyRules[r](defaultLaunchConfig()))).toEqual([]);
     for (const [section, changes] of cases) {
       const config = { ...defaultLaunchConfig(), ...changes };
-      expect(rules.filter((r) => dirtyRules[r](config)), JSON.stringify(changes)).toEqual([section]);
+      expect(
+        rules.filter((r) => dirtyRules[r](config)),
+        JSON.stringify(changes),
+      ).toEqual([section]);
     }
   });
 

@@ -40,7 +40,7 @@ export function toggleLanguage(langs: readonly string[], id: string, checked: bo
   return left.length === 0 ? ['none'] : left;
 }
 
-export interface ProfileGroup {
+interface ProfileGroup {
   name: string;
   scopes: string[];
 }
