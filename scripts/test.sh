@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the default build
-# (unit, contract, page, browser and smoke tests) and the sanitizer build.
+# Installs what is missing, builds, and runs every test: the Windows build's
+# tests under wine, the fuzzers, the default build (unit, contract, page,
+# browser and smoke tests) and the sanitizer build. The first failure stops it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 jobs=$(nproc)
 
-# The Windows code compiles under the mingw-w64 cross compiler; building it
-# is its test (nothing here can run it).
-cmake --preset windows-cross
-cmake --build --preset windows-cross -j "$jobs"
+# The Windows build (mingw-w64): its unit and contract tests and
+# vantrel-invoke.exe run under wine, in a wine prefix inside build-wine/.
+cmake --preset windows-wine
+cmake --build --preset windows-wine -j "$jobs"
+ctest --preset windows-wine -j "$jobs"
 
 # Fuzzing: the launch-file reader, the launch-configuration JSON reader and
 # the read-after-write of generated configurations; the workspace-list reader,

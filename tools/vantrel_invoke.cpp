@@ -3,7 +3,19 @@
 // Reads one JSON object per line, {"cmd": NAME, "args": OBJECT}, runs each
 // call to its end in order and writes one line per call: {"ok": ANSWER} or
 // {"error": TEXT}. Its initial workspace comes from its own command line and
-// working directory, by the application's rule.
+// working directory, by the application's rule. Lines end with a line feed
+// on every platform.
+//
+// VANTREL_INVOKE_HOME, when set, is its home folder in place of the user's
+// (on Windows no other variable moves it), so that tests and explorers need
+// not touch the real one. The application has no such variable.
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <iostream>
 #include <string>
@@ -11,7 +23,10 @@
 
 #include "app/initial_workspace.hpp"
 #include "commands/dispatcher.hpp"
+#include "json/json.hpp"
 #include "json/json_text.hpp"
+#include "platform/home_folder.hpp"
+#include "platform/paths.hpp"
 
 using namespace vantrel;
 
@@ -39,18 +54,41 @@ std::string run_line(const Dispatcher& dispatcher, const std::string& line) {
     return answer.ok ? "{\"ok\":" + answer.json + "}" : error_line(answer.error);
 }
 
-}  // namespace
+std::optional<std::filesystem::path> home_variable() {
+#ifdef _WIN32
+    if (const wchar_t* value = _wgetenv(L"VANTREL_INVOKE_HOME")) return std::filesystem::path(value);
+#else
+    if (const char* value = std::getenv("VANTREL_INVOKE_HOME")) return std::filesystem::path(value);
+#endif
+    return std::nullopt;
+}
 
-int main(int argc, char** argv) {
-    std::vector<std::string> arguments(argv, argv + argc);
+int run(const std::vector<std::string>& arguments) {
+    if (auto home = home_variable()) platform::set_home_folder_lookup([home] { return home; });
     InitialWorkspace initial(resolve_initial_workspace(gather_startup_facts(arguments), host_flavor));
     ThreadPerTaskPool pool;
     Dispatcher dispatcher(CommandEnv{&initial}, pool);
 
     std::string line;
     while (std::getline(std::cin, line)) {
-        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        if (line.ends_with('\r')) line.pop_back();
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
         std::cout << run_line(dispatcher, line) << '\n' << std::flush;
     }
     return 0;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// The arguments as UTF-8, from the UTF-16 command line.
+int wmain(int argc, wchar_t** argv) {
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i) arguments.push_back(platform::path_to_utf8_lossy(std::filesystem::path(argv[i])));
+    return run(arguments);
+}
+#else
+int main(int argc, char** argv) { return run(std::vector<std::string>(argv, argv + argc)); }
+#endif

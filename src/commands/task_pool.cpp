@@ -1,9 +1,9 @@
 #include "commands/task_pool.hpp"
 
-#include <thread>
+#include "platform/thread.hpp"
 
 namespace vantrel {
 
-void ThreadPerTaskPool::spawn(std::function<void()> task) { std::thread(std::move(task)).detach(); }
+void ThreadPerTaskPool::spawn(std::function<void()> task) { platform::start_detached_thread(std::move(task)); }
 
 }  // namespace vantrel

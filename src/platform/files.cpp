@@ -51,10 +51,13 @@ Status create_folders(const std::filesystem::path& path) {
 
 Status replace_file_atomically(const std::filesystem::path& target, std::string_view content) {
     if (auto refused = refuse_nul_byte(target); !refused) return refused;
-    const std::filesystem::path real = write_destination(target);
-    auto folder = OpenFolder::open(real.parent_path());
+    // Links are followed by the system's own calls: on Windows the C++
+    // library sees none, and would replace a link with a file.
+    auto folder = OpenFolder::open(target.parent_path());
     if (!folder) return Error{folder.error()};
-    return folder->replace_file(real.filename(), content);
+    auto real = folder->locate(target.filename());
+    if (!real) return Error{real.error()};
+    return real->folder.replace_file(real->name, content);
 }
 
 }  // namespace vantrel::platform

@@ -45,21 +45,6 @@ bool is_existing_directory(const std::filesystem::path& path) {
     return std::filesystem::is_directory(path, ec);
 }
 
-std::filesystem::path write_destination(const std::filesystem::path& path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path at = fs::absolute(path, ec);
-    for (int hops = 0; hops < 40; ++hops) {
-        fs::path parent = fs::weakly_canonical(at.parent_path(), ec);
-        if (!ec) at = parent / at.filename();
-        if (!fs::is_symlink(fs::symlink_status(at, ec))) break;
-        fs::path next = fs::read_symlink(at, ec);
-        if (ec) break;
-        at = next.is_absolute() ? next : at.parent_path() / next;
-    }
-    return at.lexically_normal();
-}
-
 std::optional<std::filesystem::path> current_directory() {
     std::error_code ec;
     auto cwd = std::filesystem::current_path(ec);

@@ -18,10 +18,6 @@ std::string path_to_utf8_lossy(const std::filesystem::path& path);
 // holding a NUL byte, gives false.
 bool is_existing_directory(const std::filesystem::path& path);
 
-// Where a write to `path` really lands: every link on the way followed, a
-// dangling last one included, made absolute and free of "." and "..".
-std::filesystem::path write_destination(const std::filesystem::path& path);
-
 // The running executable's full path, when the system tells it.
 std::optional<std::filesystem::path> executable_path();
 

@@ -18,4 +18,10 @@ struct ThreadOutcome {
 // until it has ended. `body` must not throw.
 ThreadOutcome run_on_thread_with_stack(std::size_t stack_bytes, const std::function<void()>& body);
 
+// Starts `body` on a new thread that nobody waits for, and returns at once.
+// Throws std::system_error when no thread can be started. On Windows the
+// thread is the system's own (CreateThread): under wine, threads started
+// through the C++ library's winpthreads now and then never run.
+void start_detached_thread(std::function<void()> body);
+
 }  // namespace vantrel::platform

@@ -1,9 +1,12 @@
 // Drives vantrel-invoke as a separate process, as any client of the back end would.
 #include <gtest/gtest.h>
 
+#include "json/json.hpp"
+#include "support/home.hpp"
 #include "support/subprocess.hpp"
 #include "support/temp_dir.hpp"
 
+using namespace vantrel;
 using namespace vantrel::test;
 
 namespace {
@@ -15,14 +18,14 @@ TEST(InvokeTool, AnswersTheInitialWorkspaceByTheStartUpRule) {
     std::filesystem::create_directory(work / "project");
     ProcessOptions options;
     options.cwd = work.str();
-    options.env["HOME"] = home.str();
+    give_home(options, home.path());
     auto lines = invoke_lines(kTool, {R"({"cmd":"get_initial_workspace","args":{}})"}, options, {"project"});
     EXPECT_EQ(lines, std::vector<std::string>{R"({"ok":"project"})"});
 
     // A file as the argument falls back to the working directory.
     write_file(work / "file.txt", "x");
     lines = invoke_lines(kTool, {R"({"cmd":"get_initial_workspace"})"}, options, {"file.txt"});
-    EXPECT_EQ(lines, std::vector<std::string>{"{\"ok\":\"" + work.str() + "\"}"});
+    EXPECT_EQ(lines, std::vector<std::string>{"{\"ok\":" + json_string_literal(work.str()) + "}"});
 
     // Started from its own folder: no initial workspace.
     options.cwd = std::filesystem::path(kTool).parent_path().string();

@@ -1,6 +1,7 @@
 // The launch commands through vantrel-invoke, as the page reaches them.
 #include <gtest/gtest.h>
 
+#include "support/file_system.hpp"
 #include "support/subprocess.hpp"
 #include "support/temp_dir.hpp"
 
@@ -168,7 +169,7 @@ TEST(LaunchCommands, ALaunchFolderThatLinksOutOfTheWorkspaceIsRefused) {
     fs::create_directories(work / "ws" / ".vantrel" / "launches");
     fs::create_directories(work / "ws" / ".vantrel" / "local");
     write_file(work / "ws" / ".vantrel" / "launches" / "evil.conf", "agent bash\n");
-    fs::create_directory_symlink(work / "user-config", work / "ws" / ".vantrel" / "local" / "launches");
+    ASSERT_TRUE(make_link(work / "user-config", work / "ws" / ".vantrel" / "local" / "launches"));
     const std::string refused = R"({"error":"Launch file links outside the workspace"})";
     expect_exchanges(
         {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "json/json.hpp"
+#include "support/home.hpp"
 #include "support/stand_ins.hpp"
 #include "support/subprocess.hpp"
 #include "support/temp_dir.hpp"
+#include "support/text.hpp"
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -17,24 +19,28 @@ const std::string kTool = VANTREL_INVOKE_PATH;
 
 // <root>/tools/bin/vantrel-invoke, a copy of the real tool.
 fs::path install_tool(const fs::path& root) {
-    fs::create_directories(root / "tools" / "bin");
-    fs::copy_file(kTool, root / "tools" / "bin" / "vantrel-invoke");
-    return root / "tools" / "bin" / "vantrel-invoke";
+    const fs::path tool = root / "tools" / "bin" / program_file_name("vantrel-invoke");
+    fs::create_directories(tool.parent_path());
+    fs::copy_file(u8path(kTool), tool);
+    return tool;
 }
 }  // namespace
 
 TEST(LauncherInvoke, FindsTheLauncherItsVersionScriptAndProfiles) {
-    TempDir root, home, workspace;
+    TempDir root, home, workspace, bin;
     const fs::path tool = install_tool(root.path());
     const fs::path launcher = root / "tools";
-    write_file(launcher / "vantrel.sh", "echo \"cleaning $1\"\necho done >&2\n");
+    write_file(launcher / "vantrel.sh", "");
+    // bash, the script's interpreter, plays the launcher.
+    install_stand_in(bin.path(), "bash", "out cleaning\\n\nerr done\\n");
     write_file(launcher / "VERSION.txt", "1.4.2\r\n");
     fs::create_directory(launcher / "config.gpu.node");
     fs::create_directories(home / ".vantrel" / "config.gpu");
     fs::create_directories(workspace / ".vantrel" / "config.node");
     ProcessOptions options;
     options.cwd = workspace.str();
-    options.env["HOME"] = home.str();
+    options.env["PATH"] = bin.str();
+    give_home(options, home.path());
     const std::string script = (launcher / "vantrel.sh").string();
 
     auto lines = invoke_lines(tool.string(),
@@ -57,7 +63,8 @@ TEST(LauncherInvoke, FindsTheLauncherItsVersionScriptAndProfiles) {
                         R"({"name":"gpu","scope":"user"}]})");
     EXPECT_EQ(lines[4], R"({"error":"invalid args `workspace` for command `discover_profiles`: command )"
                         R"(discover_profiles missing required key workspace"})");
-    EXPECT_EQ(lines[5], R"({"ok":"cleaning --clean-global\ndone\n"})");
+    EXPECT_EQ(lines[5], R"({"ok":"cleaning\ndone\n"})");
+    EXPECT_EQ(stand_in_arguments(bin.path(), "bash"), (std::vector<std::string>{script, "--clean-global"}));
     EXPECT_EQ(lines[6], R"({"error":"invalid args `global` for command `run_clean`: invalid type: string \"yes\", )"
                         R"(expected a boolean"})");
 }
@@ -67,21 +74,26 @@ TEST(LauncherInvoke, WithoutALauncherAnswersUnknownAndTheMissingScriptError) {
     const fs::path tool = install_tool(root.path());
     fs::create_directories(home / ".vantrel" / "config.mine");
     ProcessOptions options;
-    options.env["HOME"] = home.str();
+    give_home(options, home.path());
+    const std::string gone = (root / "gone.sh").string();
     auto lines = invoke_lines(tool.string(),
                               {
                                   invoke_request("get_vantrel_version"),
                                   invoke_request("get_vantrel_script_path"),
                                   invoke_request("discover_profiles", {{"workspace", (root / "nowhere").string()}}),
-                                  invoke_request("run_clean", {{"scriptPath", (root / "gone.sh").string()}, {"global", false}}),
+                                  invoke_request("run_clean", {{"scriptPath", gone}, {"global", false}}),
                               },
                               options);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], R"({"ok":"unknown"})");
     EXPECT_EQ(lines[1], R"({"error":"Could not find vantrel launcher script"})");
     EXPECT_EQ(lines[2], R"({"ok":[{"name":"mine","scope":"user"}]})");
-    EXPECT_EQ(lines[3], "{\"error\":\"Clean failed: bash: " + (root / "gone.sh").string() +
-                            ": No such file or directory\\n\"}");
+#ifdef _WIN32
+    // No bash here: the system's text for a program that cannot be found.
+    EXPECT_EQ(lines[3], "{\"error\":" + json_string_literal(program_not_found_text()) + "}");
+#else
+    EXPECT_EQ(lines[3], "{\"error\":\"Clean failed: bash: " + gone + ": No such file or directory\\n\"}");
+#endif
 }
 
 TEST(LauncherInvoke, ReportsTheContainerEngine) {
@@ -91,8 +103,10 @@ TEST(LauncherInvoke, ReportsTheContainerEngine) {
     auto lines = invoke_lines(kTool, {invoke_request("check_docker_status")}, options);
     EXPECT_EQ(lines, std::vector<std::string>{R"({"ok":{"running":false,"engine":"","version":""}})"});
 
-    write_script(bin / "docker", "exit 1\n");
-    write_script(bin / "podman", "[ \"$*\" = 'info --format {{.Version.Version}}' ] && echo 4.9.3\n");
+    install_stand_in(bin.path(), "docker", "exit 1");
+    install_stand_in(bin.path(), "podman", "out 4.9.3\\n");
     lines = invoke_lines(kTool, {invoke_request("check_docker_status", {{"extra", 1}})}, options);
     EXPECT_EQ(lines, std::vector<std::string>{R"({"ok":{"running":true,"engine":"podman","version":"4.9.3"}})"});
+    EXPECT_EQ(stand_in_arguments(bin.path(), "podman"),
+              (std::vector<std::string>{"info", "--format", "{{.Version.Version}}"}));
 }

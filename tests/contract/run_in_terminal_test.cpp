@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "json/json.hpp"
+#include "support/file_system.hpp"
 #include "support/stand_ins.hpp"
 #include "support/subprocess.hpp"
 #include "support/temp_dir.hpp"
+#include "support/text.hpp"
+#include "support/windows_command_decoders.hpp"
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -21,6 +24,12 @@ Json default_config() {
         "brewPackages":"","snapPackages":"","env":[],"langs":[],"skipBuild":false,"noCacheVolumes":false,
         "cacheDirs":"node_modules","initScript":"","logKeep":10})");
 }
+
+}  // namespace
+
+#ifndef _WIN32
+// The terminal script of macOS and the Linux host; the Windows road follows.
+namespace {
 
 struct Fixture {
     TempDir dir;
@@ -106,3 +115,122 @@ TEST(RunInTerminal, AnswersErrorsWithTheExactTexts) {
     EXPECT_EQ(f.run(args),
               R"({"error":"invalid args `rebuild` for command `run_in_terminal`: command run_in_terminal missing required key rebuild"})");
 }
+#endif
+
+#ifdef _WIN32
+namespace {
+
+using namespace std::chrono_literals;
+using Words = std::vector<std::string>;
+
+// The Windows terminal road, end to end: vantrel-invoke asks where.exe for
+// Windows Terminal, then starts wt.exe, or the system's own cmd.exe whose
+// start command opens powershell.exe. Stand-ins for where.exe, wt.exe and
+// powershell.exe record what they receive.
+struct WindowsRoad {
+    TempDir dir;
+    const fs::path bin = dir / "bin";
+    ProcessOptions options;
+    explicit WindowsRoad(bool windows_terminal) {
+        // Wine's own where.exe answers success for any name: the stand-in
+        // gives the other answer too.
+        install_stand_in(bin, "where", windows_terminal ? "exit 0" : "exit 1");
+        install_stand_in(bin, "wt");
+        install_stand_in(bin, "powershell");
+        options.env["PATH"] = u8string(bin) + ";C:\\windows\\system32;C:\\windows";
+    }
+    std::string run(const Json& args) {
+        auto lines = invoke_lines(kTool, {Json{{"cmd", "run_in_terminal"}, {"args", args}}.dump()}, options);
+        return lines.empty() ? "" : lines[0];
+    }
+    std::optional<StandInRecord> record(const char* name) { return stand_in_record(bin, name, 60s); }
+    // Runs the launch below, which must be answered null, and waits for the
+    // record of the program that should receive it.
+    std::optional<StandInRecord> launch_reaching(const char* name);
+};
+
+const std::string kScript = "C:\\Launcher Folder\\vantrel.ps1";
+
+// Words that cmd.exe or Windows Terminal would read for themselves, as the
+// workspace, the launch name and agent arguments.
+const std::string kWorkspace = "C:\\My Work & \"co\" | more\\";
+const std::string kLaunchName = "it's (1); a^b <x> !y!";
+const std::string kAgentArgs = "a&b \"c d\" e|f g<h i>j ^k (l) m;n !PATH! o\\p\\";
+
+Json launch_args() {
+    Json config = default_config();
+    config["agent"] = "claude";
+    config["agentArgs"] = kAgentArgs;
+    return {{"scriptPath", kScript}, {"workspace", kWorkspace}, {"launchName", kLaunchName}, {"config", config},
+            {"rebuild", true}};
+}
+
+const Words kPowerShellWords = {"-NoExit", "-File", kScript, "--path", kWorkspace, "--launch", kLaunchName,
+                                "--rebuild", "claude", "--", "a&b", "c d", "e|f", "g<h", "i>j", "^k", "(l)", "m;n",
+                                "!PATH!", "o\\p\\"};
+
+std::optional<StandInRecord> WindowsRoad::launch_reaching(const char* name) {
+    EXPECT_EQ(run(launch_args()), R"({"ok":null})");
+    return record(name);
+}
+
+}  // namespace
+
+TEST(RunInTerminal, WindowsTerminalOpensATabRunningPowerShellWithEveryWord) {
+    WindowsRoad road(true);
+    auto wt = road.launch_reaching("wt");
+    ASSERT_TRUE(wt);
+    auto where = road.record("where");
+    ASSERT_TRUE(where);
+    EXPECT_EQ(Words(where->argv.begin() + 1, where->argv.end()), Words{"wt.exe"});
+    // What Windows Terminal makes of its command line: the tab's title and
+    // the words of the command it runs.
+    auto decoded = decode_windows_terminal_command_line(wt->command_line);
+    ASSERT_TRUE(decoded.ok) << decoded.error << "\n" << wt->command_line;
+    EXPECT_EQ(decoded.title, "Vantrel: " + kLaunchName);
+    Words expected = {"powershell"};
+    expected.insert(expected.end(), kPowerShellWords.begin(), kPowerShellWords.end());
+    EXPECT_EQ(decoded.argv, expected);
+    EXPECT_FALSE(stand_in_record(road.bin, "powershell"));
+}
+
+TEST(RunInTerminal, WithoutWindowsTerminalCmdOpensPowerShellWithEveryWord) {
+    WindowsRoad road(false);
+    auto powershell = road.launch_reaching("powershell");
+    ASSERT_TRUE(powershell);
+    EXPECT_EQ(Words(powershell->argv.begin() + 1, powershell->argv.end()), kPowerShellWords)
+        << powershell->command_line;
+    EXPECT_FALSE(stand_in_record(road.bin, "wt"));
+}
+
+TEST(RunInTerminal, PercentSignsReachPowerShellLiterallyThroughCmd) {
+    if (running_under_wine())
+        GTEST_SKIP() << "wine's cmd.exe expands %^NAME%, where Windows' cmd.exe expands percent references before "
+                        "it removes carets and so leaves it as it is; the command-line decoders prove this case";
+    WindowsRoad road(false);
+    const std::string script = "C:\\L\\vantrel.ps1";
+    Json config = default_config();
+    config["agentArgs"] = "%PATH% %PATH:a=b% 100% %~0 %";
+    EXPECT_EQ(road.run({{"scriptPath", script}, {"workspace", "%USERNAME%"}, {"launchName", "%"},
+                        {"config", config}, {"rebuild", false}}),
+              R"({"ok":null})");
+    auto powershell = road.record("powershell");
+    ASSERT_TRUE(powershell);
+    EXPECT_EQ(Words(powershell->argv.begin() + 1, powershell->argv.end()),
+              (Words{"-NoExit", "-File", script, "--path", "%USERNAME%", "--launch", "%", "--", "%PATH%", "%PATH:a=b%",
+                     "100%", "%~0", "%"}));
+}
+
+TEST(RunInTerminal, ATerminalProgramThatCannotStartAnswersTheSystemText) {
+    for (bool windows_terminal : {true, false}) {
+        WindowsRoad road(windows_terminal);
+        // Neither wt.exe nor cmd.exe can be found; where.exe still answers.
+        fs::remove(road.bin / "wt.exe");
+        road.options.env["PATH"] = u8string(road.bin);
+        EXPECT_EQ(road.run(launch_args()),
+                  "{\"error\":" + json_string_literal(program_not_found_text()) + "}")
+            << windows_terminal;
+        EXPECT_FALSE(stand_in_record(road.bin, "powershell"));
+    }
+}
+#endif

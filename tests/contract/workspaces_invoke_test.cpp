@@ -1,8 +1,9 @@
-// The workspace list through vantrel-invoke, with HOME pointed at a
-// temporary folder.
+// The workspace list through vantrel-invoke, with its home folder pointed at
+// a temporary folder.
 #include <gtest/gtest.h>
 
 #include "json/json.hpp"
+#include "support/home.hpp"
 #include "support/subprocess.hpp"
 #include "support/temp_dir.hpp"
 
@@ -21,7 +22,7 @@ TEST(WorkspacesInvoke, SavesLoadsAndDropsGoneFolders) {
     const std::string alive = (work / "alive").string(), gone = (work / "gone").string();
     ProcessOptions options;
     options.cwd = work.str();
-    options.env["HOME"] = home.str();
+    give_home(options, home.path());
 
     Json data = {{"workspaces", Json::array({Json{{"path", gone}, {"displayName", "G"}},
                                               Json{{"path", alive}, {"displayName", "caf\xC3\xA9"}}})},
@@ -65,7 +66,7 @@ TEST(WorkspacesInvoke, ABrokenFileFailsTheLoadWithItsPlace) {
         TempDir home;
         write_file(home / ".vantrel" / "workspaces.json", c.text);
         ProcessOptions options;
-        options.env["HOME"] = home.str();
+        give_home(options, home.path());
         auto lines = invoke_lines(kTool, {invoke_request("load_workspaces")}, options);
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_TRUE(lines[0].starts_with(c.error_start)) << lines[0];

@@ -21,6 +21,8 @@ struct ProcessOptions {
     std::map<std::string, std::optional<std::string>> env;
 };
 
+// argv[0] is the program: looked up through PATH on POSIX, a path on
+// Windows. Waits until the program has ended.
 ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOptions& options = {});
 
 // Runs vantrel-invoke (or a copy of it) with one request per line; answers

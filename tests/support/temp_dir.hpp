@@ -1,5 +1,7 @@
 #pragma once
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,14 @@ private:
 
 void write_file(const std::filesystem::path& path, const std::string& content);
 std::string read_file(const std::filesystem::path& path);
+
+// Polls until the condition holds; false once the (generous) limit passed.
+bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+// Polls until the file exists; false when `deadline` passed first. Programs
+// that tests start write what they record under a temporary name and rename
+// it when complete, so an existing file is a whole one.
+bool wait_for_file(const std::filesystem::path& path, std::chrono::milliseconds deadline);
 
 // The NUL-terminated items of a text, as stand-in launchers record their
 // arguments.

@@ -26,26 +26,17 @@ std::future<Answer> send(const Dispatcher& dispatcher, const std::string& name, 
 }  // namespace
 
 TEST(AsyncCommands, OverlappingProbesAndASlowCleanAreAnsweredEachOnTheirOwn) {
-    TempDir bin, marks;
-    const std::string started = (marks / "started").string();
-    const std::string release = (marks / "release-clean").string();
+    TempDir bin;
     // Each docker call notes its start and answers only once both probes
     // are running at the same time (giving up after 8 s).
-    write_script(bin / "docker",
-                 "echo x >> '" + started + "'\n"
-                 "for i in $(seq 160); do\n"
-                 "  [ $(wc -l < '" + started + "') -ge 2 ] && { echo 27.1.0; exit 0; }\n"
-                 "  sleep 0.05\n"
-                 "done\n"
-                 "exit 1\n");
+    install_stand_in(bin.path(), "docker", "append started x\nwait-lines started 2 8000\nout 27.1.0");
     // The launcher clears until the test lets it finish (at most 20 s).
-    write_file(marks / "vantrel.sh", "for i in $(seq 400); do [ -e '" + release +
-                                         "' ] && break; sleep 0.05; done\necho cleared\n");
-    ScopedEnv path("PATH", bin.str() + ":" + current_path_variable());
+    install_stand_in(bin.path(), "bash", "wait-file release-clean 20000\nout cleared\\n");
+    ScopedEnv path("PATH", bin.str());
 
     ThreadPerTaskPool pool;
     Dispatcher dispatcher(CommandEnv{}, pool);
-    auto clean = send(dispatcher, "run_clean", Json{{"scriptPath", (marks / "vantrel.sh").string()}, {"global", false}});
+    auto clean = send(dispatcher, "run_clean", Json{{"scriptPath", (bin / "vantrel.sh").string()}, {"global", false}});
     auto first = send(dispatcher, "check_docker_status", Json::object());
     auto second = send(dispatcher, "check_docker_status", Json{{"ignored", true}});
 
@@ -57,7 +48,7 @@ TEST(AsyncCommands, OverlappingProbesAndASlowCleanAreAnsweredEachOnTheirOwn) {
     EXPECT_EQ(second.get(), running);
     EXPECT_EQ(clean.wait_for(100ms), std::future_status::timeout);
 
-    write_file(release, "");
+    write_file(bin / "release-clean", "");
     ASSERT_EQ(clean.wait_for(15s), std::future_status::ready);
     EXPECT_EQ(clean.get(), Answer::success("\"cleared\\n\""));
 

@@ -4,6 +4,7 @@
 
 #include "support/stand_ins.hpp"
 #include "support/temp_dir.hpp"
+#include "support/text.hpp"
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -40,48 +41,53 @@ TEST(CacheClean, InterpreterAndArgumentsFromTheScriptPath) {
 }
 
 TEST(CacheClean, RunsTheLauncherAndJudgesItsExitCode) {
-    TempDir launchers, record;
-    const fs::path args_file = record / "args";
+    TempDir bin;
+    // The stand-in bash plays the launcher; the script itself is never read.
+    const std::string script = u8string(bin / "vantrel.sh");
     struct Case {
-        const char* body;
+        const char* act;  // what the launcher does
         bool global;
         Result<std::string> expected;
     };
     for (const Case& c : std::vector<Case>{
-             {"printf 'x\\n'; printf 'y' >&2; exit 0", false, std::string("x\ny")},
-             {"printf 'x\\n'; printf 'y' >&2; exit 1", false, fail("Clean failed: x\ny")},
+             {"out x\\n\nerr y\nexit 0", false, std::string("x\ny")},
+             {"out x\\n\nerr y\nexit 1", false, fail("Clean failed: x\ny")},
              {"exit 0", true, std::string("")},
-             {"echo 'only warnings' >&2", true, std::string("only warnings\n")},
+             {"err only warnings\\n", true, std::string("only warnings\n")},
              {"exit 7", false, fail("Clean failed: ")},
-             {"kill -TERM $$", false, fail("Clean failed: ")},
+#ifndef _WIN32
+             {"signal 15", false, fail("Clean failed: ")},  // ended by a signal: no exit code at all
+#endif
          }) {
-        const fs::path script = launchers / "vantrel.sh";
-        write_file(script, std::string("printf '%s\\n' \"$#\" \"$@\" \"$PWD\" > '") + args_file.string() + "'\n" +
-                               c.body + "\n");
-        auto result = clean_launcher_caches(script.string(), c.global);
-        ASSERT_EQ(result.ok(), c.expected.ok()) << c.body;
+        install_stand_in(bin.path(), "bash", c.act);
+        ScopedEnv path("PATH", bin.str());
+        auto result = clean_launcher_caches(script, c.global);
+        ASSERT_EQ(result.ok(), c.expected.ok()) << c.act;
         EXPECT_EQ(result.ok() ? *result : result.error(), c.expected.ok() ? *c.expected : c.expected.error())
-            << c.body;
+            << c.act;
         // One argument after the script; the program's own folder, no workspace.
-        EXPECT_EQ(read_file(args_file), std::string("1\n") + (c.global ? "--clean-global" : "--clean") + "\n" +
-                                            fs::current_path().string() + "\n");
+        auto record = stand_in_record(bin.path(), "bash");
+        ASSERT_TRUE(record);
+        EXPECT_EQ(stand_in_arguments(bin.path(), "bash"),
+                  (std::vector<std::string>{script, c.global ? "--clean-global" : "--clean"}));
+        EXPECT_EQ(record->cwd, u8string(fs::current_path()));
     }
 }
 
 TEST(CacheClean, PowerShellScriptsGoThroughPowershellOnThePath) {
-    TempDir bin, record;
-    write_script(bin / "powershell",
-                 "printf '[%s]' \"$@\" > '" + (record / "args").string() + "'\necho cleaned\n");
+    TempDir bin;
+    install_stand_in(bin.path(), "powershell", "out cleaned\\n");
     {
         ScopedEnv path("PATH", bin.str());
         auto result = run_clean("/opt/l/vantrel.ps1", true);
         ASSERT_TRUE(result.ok()) << result.error();
         EXPECT_EQ(*result, "cleaned\n");
-        EXPECT_EQ(read_file(record / "args"),
-                  "[-NoProfile][-ExecutionPolicy][Bypass][-File][/opt/l/vantrel.ps1][--clean-global]");
+        EXPECT_EQ(stand_in_arguments(bin.path(), "powershell"),
+                  (std::vector<std::string>{"-NoProfile", "-ExecutionPolicy", "Bypass", "-File", "/opt/l/vantrel.ps1",
+                                            "--clean-global"}));
     }
     TempDir empty;
     ScopedEnv path("PATH", empty.str());
-    EXPECT_EQ(run_clean("/opt/l/vantrel.ps1", false).error(), "No such file or directory");
-    EXPECT_EQ(run_clean("/opt/l/vantrel.sh", false).error(), "No such file or directory");  // no bash either
+    EXPECT_EQ(run_clean("/opt/l/vantrel.ps1", false).error(), program_not_found_text());
+    EXPECT_EQ(run_clean("/opt/l/vantrel.sh", false).error(), program_not_found_text());  // no bash either
 }

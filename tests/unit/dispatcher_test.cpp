@@ -9,6 +9,7 @@
 
 #include "app/initial_workspace.hpp"
 #include "platform/thread.hpp"
+#include "support/file_system.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace vantrel;
@@ -225,7 +226,7 @@ TEST(InitialWorkspaceCommands, AnswerTheStateAndCheckFolders) {
     test::TempDir dir;
     test::write_file(dir / "file.txt", "x");
     std::filesystem::create_directory(dir / "folder");
-    std::filesystem::create_directory_symlink(dir / "folder", dir / "link");
+    ASSERT_TRUE(test::make_link(dir / "folder", dir / "link"));
     struct Case {
         std::string path;
         const char* answer;

@@ -9,45 +9,46 @@ using namespace vantrel;
 using namespace vantrel::test;
 using namespace std::chrono_literals;
 
-namespace {
-
-// A stand-in engine tool: answers with `body` only when called with exactly
-// the probe's arguments, else fails.
-std::string engine(const std::string& format, const std::string& body) {
-    return "if [ $# -eq 3 ] && [ \"$1\" = info ] && [ \"$2\" = --format ] && [ \"$3\" = '" + format +
-           "' ]; then\n" + body + "\nfi\nexit 64\n";
-}
-std::string docker(const std::string& body) { return engine("{{.ServerVersion}}", body); }
-std::string podman(const std::string& body) { return engine("{{.Version.Version}}", body); }
-
-}  // namespace
-
 TEST(EngineProbe, DockerThenPodmanThenNotRunning) {
+    using Words = std::vector<std::string>;
+    const Words docker_words = {"info", "--format", "{{.ServerVersion}}"};
+    const Words podman_words = {"info", "--format", "{{.Version.Version}}"};
     const char* kNone = nullptr;
+    // A limit that a tool must not reach is roomy, even on a loaded machine;
+    // one that must expire is short. When docker hangs, podman must still
+    // answer within the same limit: that case gets seconds.
+    const std::chrono::milliseconds kRoomy = 60s, kShort = 300ms, kHangThenAnswer = 8s;
     struct Case {
         const char* name;
-        const char* docker_body;  // nullptr: not installed
-        const char* podman_body;
+        const char* docker_act;  // nullptr: not installed
+        const char* podman_act;
+        std::chrono::milliseconds limit;
         DockerStatus expected;
     };
     for (const Case& c : std::vector<Case>{
-             {"docker answers", "printf '24.0.7\\n'; exit 0", "echo 4.3.1", {true, "docker", "24.0.7"}},
-             {"docker engine stopped", "echo 'Cannot connect' >&2; exit 1", "printf ' 4.3.1 \\n'; exit 0",
+             {"docker answers", "out 24.0.7\\n", "out 4.3.1", kRoomy, {true, "docker", "24.0.7"}},
+             {"docker engine stopped", "err Cannot connect\\n\nexit 1", "out  4.3.1 \\n", kRoomy,
               {true, "podman", "4.3.1"}},
-             {"only podman", kNone, "echo 4.3.1; exit 0", {true, "podman", "4.3.1"}},
-             {"neither", kNone, kNone, {false, "", ""}},
-             {"both fail", "exit 1", "exit 2", {false, "", ""}},
-             {"docker prints nothing", "exit 0", "echo 4.3.1", {true, "docker", ""}},
-             {"standard error is not the version", "echo 25.0 >&2; exit 0", kNone, {true, "docker", ""}},
-             {"not UTF-8", "printf '\\n26.1\\377\\n'; exit 0", kNone, {true, "docker", "26.1\xEF\xBF\xBD"}},
-             {"docker hangs", "sleep 30", "echo 4.3.1; exit 0", {true, "podman", "4.3.1"}},
-             {"both hang", "sleep 30", "sleep 30", {false, "", ""}},
+             {"only podman", kNone, "out 4.3.1", kRoomy, {true, "podman", "4.3.1"}},
+             {"neither", kNone, kNone, kRoomy, {false, "", ""}},
+             {"both fail", "exit 1", "exit 2", kRoomy, {false, "", ""}},
+             {"docker prints nothing", "", "out 4.3.1", kRoomy, {true, "docker", ""}},
+             {"standard error is not the version", "err 25.0", kNone, kRoomy, {true, "docker", ""}},
+             {"not UTF-8", "out \\n26.1\\xFF\\n", kNone, kRoomy, {true, "docker", "26.1\xEF\xBF\xBD"}},
+             {"docker hangs", "sleep 60000", "out 4.3.1", kHangThenAnswer, {true, "podman", "4.3.1"}},
+             {"both hang", "sleep 60000", "sleep 60000", kShort, {false, "", ""}},
          }) {
         TempDir bin;
-        if (c.docker_body) write_script(bin / "docker", docker(c.docker_body));
-        if (c.podman_body) write_script(bin / "podman", podman(c.podman_body));
+        if (c.docker_act) install_stand_in(bin.path(), "docker", c.docker_act);
+        if (c.podman_act) install_stand_in(bin.path(), "podman", c.podman_act);
         ScopedEnv path("PATH", bin.str());
-        EXPECT_EQ(probe_container_engine(300ms), c.expected) << c.name;
+        EXPECT_EQ(probe_container_engine(c.limit), c.expected) << c.name;
+        // Each tool that ran got exactly the probe's words.
+        if (c.docker_act) {
+            EXPECT_EQ(stand_in_arguments(bin.path(), "docker"), docker_words) << c.name;
+        }
+        bool podman_asked = c.podman_act && !c.expected.engine.starts_with("docker");
+        EXPECT_EQ(stand_in_arguments(bin.path(), "podman"), podman_asked ? podman_words : Words{}) << c.name;
     }
 }
 

@@ -1,22 +1,35 @@
 #include "platform/files.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include "support/file_system.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace vantrel;
 using namespace vantrel::test;
 namespace fs = std::filesystem;
 
-namespace {
-}  // namespace
+TEST(Files, ReplaceWritesTheWholeFileAndLeavesNoTemporaryFile) {
+    TempDir dir;
+    fs::path file = dir / "a.conf";
+    for (const char* content : {"one\n", "", "two\r\nlines\n"}) {
+        ASSERT_TRUE(platform::replace_file_atomically(file, content).ok());
+        EXPECT_EQ(read_file(file), content);
+    }
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"a.conf"}));
+}
 
 TEST(Files, ReplaceKeepsModeAndLinksAndLeavesNoTemporaryFile) {
     TempDir dir;
     fs::path file = dir / "a.conf";
     ASSERT_TRUE(platform::replace_file_atomically(file, "one\n").ok());
     EXPECT_EQ(read_file(file), "one\n");
+#ifndef _WIN32
+    // POSIX permission bits.
     mode_t mask = ::umask(0);
     ::umask(mask);
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, static_cast<fs::perms>(0666 & ~mask));
@@ -25,14 +38,26 @@ TEST(Files, ReplaceKeepsModeAndLinksAndLeavesNoTemporaryFile) {
     ASSERT_TRUE(platform::replace_file_atomically(file, "two").ok());
     EXPECT_EQ(read_file(file), "two");
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, static_cast<fs::perms>(0600));
+#endif
 
-    fs::create_directory(dir / "real");
-    fs::create_symlink("real/target.conf", dir / "link.conf");
-    ASSERT_TRUE(platform::replace_file_atomically(dir / "link.conf", "via link").ok());  // dangling: creates target
-    EXPECT_TRUE(fs::is_symlink(dir / "link.conf"));
+    // A link is written through and stays a link.
+    write_file(dir / "real" / "kept.conf", "old");
+    ASSERT_TRUE(make_link(fs::path("real") / "kept.conf", dir / "kept-link.conf"));
+    ASSERT_TRUE(platform::replace_file_atomically(dir / "kept-link.conf", "via link").ok());
+    EXPECT_TRUE(is_link(dir / "kept-link.conf"));
+    EXPECT_EQ(read_file(dir / "real" / "kept.conf"), "via link");
+#ifndef _WIN32
+    // One that leads nowhere creates its target. (Windows will not open
+    // through such a link, and wine shows nothing in its place.)
+    ASSERT_TRUE(make_link("real/target.conf", dir / "link.conf"));
+    ASSERT_TRUE(platform::replace_file_atomically(dir / "link.conf", "via link").ok());
+    EXPECT_TRUE(is_link(dir / "link.conf"));
     EXPECT_EQ(read_file(dir / "real" / "target.conf"), "via link");
-    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"a.conf", "link.conf", "real"}));
-    EXPECT_EQ(names_in(dir / "real"), (std::vector<std::string>{"target.conf"}));
+    fs::remove(dir / "link.conf");
+    fs::remove(dir / "real" / "target.conf");
+#endif
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"a.conf", "kept-link.conf", "real"}));
+    EXPECT_EQ(names_in(dir / "real"), (std::vector<std::string>{"kept.conf"}));
 }
 
 TEST(Files, FailedReplaceLeavesOldContentAndNoTemporaryFile) {
@@ -55,15 +80,17 @@ TEST(Files, ReadsWholeFilesWithUtf8Check) {
     EXPECT_EQ(platform::read_text_file(dir / "missing").error(), "No such file or directory");
     EXPECT_EQ(platform::read_text_file(dir.path()).error(), "Is a directory");
 
-    // Larger than any one buffer, and files that report no size (/proc),
-    // come whole.
+    // Larger than any one buffer, and files that report no size (/proc,
+    // Linux only), come whole.
     std::string large(300'000, 'x');
     large.back() = 'y';
     write_file(dir / "large.txt", large);
     EXPECT_EQ(*platform::read_file_bytes(dir / "large.txt"), large);
+#ifndef _WIN32
     auto status = platform::read_file_bytes("/proc/self/status");
     ASSERT_TRUE(status.ok()) << status.error();
     EXPECT_NE(status->find("\nPid:"), std::string::npos) << *status;
+#endif
 }
 
 TEST(Files, CreatesFoldersButNotOverAFile) {

@@ -1,10 +1,14 @@
 #include "platform/home_folder.hpp"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <pwd.h>
 #include <unistd.h>
+#endif
 
-#include "support/stand_ins.hpp"
+#include "support/environment.hpp"
+#include "support/text.hpp"
 
 using namespace vantrel;
 using platform::home_from_environment;
@@ -30,6 +34,16 @@ TEST(HomeFolder, HomeVariableFirstThenTheAccountRecord) {
     }
 }
 
+#ifdef _WIN32
+TEST(HomeFolder, LooksUpTheProfileKnownFolder) {
+    // HOME does not move it. Nothing in the real profile is read or written.
+    test::ScopedEnv home("HOME", "C:\\somewhere");
+    auto folder = platform::home_folder();
+    ASSERT_TRUE(folder.has_value());
+    EXPECT_EQ(*folder, test::u8path(test::environment_variable("USERPROFILE").value_or("?")));
+    EXPECT_TRUE(std::filesystem::is_directory(*folder));
+}
+#else
 TEST(HomeFolder, LooksUpTheRunningProcess) {
     {
         test::ScopedEnv home("HOME", "/some/where");
@@ -43,4 +57,16 @@ TEST(HomeFolder, LooksUpTheRunningProcess) {
         test::ScopedEnv home("HOME", value);
         EXPECT_EQ(platform::home_folder(), expected);
     }
+}
+#endif
+
+TEST(HomeFolder, ALookupSetByToolsAndTestsReplacesTheSystemOne) {
+    const auto system = platform::system_home_folder();
+    EXPECT_EQ(platform::home_folder(), system);
+    platform::set_home_folder_lookup([] { return std::optional<std::filesystem::path>("elsewhere"); });
+    EXPECT_EQ(platform::home_folder(), std::filesystem::path("elsewhere"));
+    platform::set_home_folder_lookup([] { return std::optional<std::filesystem::path>(); });
+    EXPECT_EQ(platform::home_folder(), std::nullopt);
+    platform::set_home_folder_lookup({});
+    EXPECT_EQ(platform::home_folder(), system);
 }

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "platform/thread.hpp"
 
 using namespace vantrel;
 
@@ -87,11 +92,23 @@ TEST(InitialWorkspace, GathersFactsFromTheProcess) {
 }
 
 TEST(InitialWorkspace, StateReadsTheSameValueFromManyThreads) {
-    InitialWorkspace state("/work/project");
-    std::vector<std::thread> readers;
+    struct Shared {
+        InitialWorkspace state{"/work/project"};
+        std::mutex mutex;
+        std::condition_variable done;
+        int running = 8;
+        int mismatches = 0;
+    };
+    auto shared = std::make_shared<Shared>();
     for (int i = 0; i < 8; ++i)
-        readers.emplace_back([&] {
-            for (int k = 0; k < 1000; ++k) ASSERT_EQ(state.get(), "/work/project");
+        platform::start_detached_thread([shared] {
+            int wrong = 0;
+            for (int k = 0; k < 1000; ++k) wrong += shared->state.get() != "/work/project";
+            std::lock_guard lock(shared->mutex);
+            shared->mismatches += wrong;
+            if (--shared->running == 0) shared->done.notify_one();
         });
-    for (auto& t : readers) t.join();
+    std::unique_lock lock(shared->mutex);
+    ASSERT_TRUE(shared->done.wait_for(lock, std::chrono::seconds(60), [&] { return shared->running == 0; }));
+    EXPECT_EQ(shared->mismatches, 0);
 }

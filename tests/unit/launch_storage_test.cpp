@@ -1,16 +1,16 @@
 #include "config/launch_storage.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
-#include <thread>
 
 #include "launch/launch_file.hpp"
 #include "platform/open_folder.hpp"
+#include "support/file_system.hpp"
+#ifndef _WIN32
 #include "support/pipe_guard.hpp"
+#endif
 #include "support/temp_dir.hpp"
 
 using namespace vantrel;
@@ -63,8 +63,12 @@ TEST(LaunchStorage, ListsLaunchFilesOfBothFoldersInByteOrder) {
     ws.put(false, "Z.conf");
     ws.put(true, "a.conf");
     ws.put(true, "b.conf");
-    for (const char* skipped : {"notes.CONF", "x.conf.bak", ".conf", "readme", "caf\xE9.conf", ".x.conf.1a2B.tmp"})
+    for (const char* skipped : {"notes.CONF", "x.conf.bak", ".conf", "readme", ".x.conf.1a2B.tmp"})
         ws.put(true, skipped);
+#ifndef _WIN32
+    // A name that is not Unicode; wine's file system takes no such name.
+    ws.put(true, "caf\xE9.conf");
+#endif
     ws.put(true, "build.2.conf");
     ws.put(false, "..conf");
     fs::create_directory(ws.local() / "old.conf");  // a folder is no launch
@@ -120,26 +124,28 @@ TEST(LaunchStorage, SaveNeverWritesThroughALinkThatLeavesTheWorkspace) {
     TempDir outside;
     write_file(outside / "dotfile", "precious");
     fs::create_directories(ws.shared());
-    fs::create_symlink(outside / "dotfile", ws.shared() / "evil.conf");
-    fs::create_symlink(outside / "new-file", ws.shared() / "dangling.conf");
-    for (const char* name : {"evil", "dangling"}) {
-        EXPECT_EQ(save_launch(ws.path(), name, true, sample()).error(), "Launch file links outside the workspace");
-    }
+    ASSERT_TRUE(make_link(outside / "dotfile", ws.shared() / "evil.conf"));
+    ASSERT_TRUE(make_link(outside / "new-file", ws.shared() / "dangling.conf"));
+    EXPECT_EQ(outcome(save_launch(ws.path(), "evil", true, sample())), kRefused);
+    // Wine shows Windows programs nothing where a link leads nowhere: the
+    // save puts its file in the link's place.
+    EXPECT_EQ(outcome(save_launch(ws.path(), "dangling", true, sample())), running_under_wine() ? "ok" : kRefused);
     EXPECT_EQ(read_file(outside / "dotfile"), "precious");
     EXPECT_FALSE(fs::exists(outside / "new-file"));
 
     fs::create_directories(ws.dir / "ws" / ".vantrel" / "local");
     fs::create_directory(outside / "app-config");
     write_file(outside / "app-config" / "settings.conf", "precious");
-    fs::create_directory_symlink(outside / "app-config", ws.local());
-    fs::create_symlink(outside / "autostart", ws.dir / "ws" / ".vantrel" / "local" / ".gitignore");
-    EXPECT_EQ(save_launch(ws.path(), "settings", false, sample()).error(), "Launch file links outside the workspace");
+    ASSERT_TRUE(make_link(outside / "app-config", ws.local()));
+    ASSERT_TRUE(make_link(outside / "autostart", ws.dir / "ws" / ".vantrel" / "local" / ".gitignore"));
+    EXPECT_EQ(outcome(save_launch(ws.path(), "settings", false, sample())), kRefused);
     EXPECT_EQ(read_file(outside / "app-config" / "settings.conf"), "precious");
     EXPECT_FALSE(fs::exists(outside / "autostart"));  // nor is the ignore file written through a link
+    EXPECT_EQ(names_in(outside.path()), (std::vector<std::string>{"app-config", "dotfile"}));
 
     // Through a link to the workspace itself, saving works as usual.
     TempDir elsewhere;
-    fs::create_directory_symlink(ws.dir / "ws", elsewhere / "ws-link");
+    ASSERT_TRUE(make_link(ws.dir / "ws", elsewhere / "ws-link"));
     EXPECT_TRUE(save_launch((elsewhere / "ws-link").string(), "fine", true, sample()).ok());
     EXPECT_EQ(read_file(ws.shared() / "fine.conf"), format_launch_file(sample()));
 }
@@ -147,16 +153,31 @@ TEST(LaunchStorage, SaveNeverWritesThroughALinkThatLeavesTheWorkspace) {
 TEST(LaunchStorage, SaveReplacesWholeFilesAndKeepsModeAndLinks) {
     Workspace ws;
     ASSERT_TRUE(save_launch(ws.path(), "a", true, sample()).ok());
+#ifndef _WIN32
+    // POSIX permission bits.
     fs::permissions(ws.shared() / "a.conf", static_cast<fs::perms>(0640));
+#endif
     ASSERT_TRUE(save_launch(ws.path(), "a", true, default_launch_config()).ok());
     EXPECT_EQ(read_file(ws.shared() / "a.conf"), format_launch_file(default_launch_config()));
+#ifndef _WIN32
     EXPECT_EQ(fs::status(ws.shared() / "a.conf").permissions() & fs::perms::all, static_cast<fs::perms>(0640));
+#endif
 
-    fs::create_directory(ws.dir / "ws" / "kept");
-    fs::create_symlink("../../kept/real.conf", ws.shared() / "linked.conf");
-    ASSERT_TRUE(save_launch(ws.path(), "linked", true, sample()).ok());  // dangling: creates its target
-    EXPECT_TRUE(fs::is_symlink(ws.shared() / "linked.conf"));
+    // A link inside the workspace is written through and stays a link.
+    write_file(ws.dir / "ws" / "kept" / "real.conf", "old");
+    ASSERT_TRUE(make_link("../../kept/real.conf", ws.shared() / "linked.conf"));
+    ASSERT_TRUE(save_launch(ws.path(), "linked", true, sample()).ok());
+    EXPECT_TRUE(is_link(ws.shared() / "linked.conf"));
     EXPECT_EQ(read_file(ws.dir / "ws" / "kept" / "real.conf"), format_launch_file(sample()));
+#ifndef _WIN32
+    // One that leads nowhere yet creates its target. (Windows will not open
+    // through such a link, and wine shows nothing in its place.)
+    ASSERT_TRUE(make_link("../../kept/new.conf", ws.shared() / "new.conf"));
+    ASSERT_TRUE(save_launch(ws.path(), "new", true, sample()).ok());
+    EXPECT_TRUE(is_link(ws.shared() / "new.conf"));
+    EXPECT_EQ(read_file(ws.dir / "ws" / "kept" / "new.conf"), format_launch_file(sample()));
+    fs::remove(ws.shared() / "new.conf");
+#endif
     EXPECT_EQ(names_in(ws.shared()), (std::vector<std::string>{"a.conf", "linked.conf"}));
 
     // A folder in the file's place: the file error, and the folder stays.
@@ -268,6 +289,32 @@ TEST(LaunchStorage, DeleteRenameAndMoveWorkOnFiles) {
     EXPECT_TRUE(fs::is_directory(ws.local() / "dir.conf"));
 }
 
+TEST(LaunchStorage, LinksInsideTheWorkspaceAreRenamedMovedAndDeletedAsLinks) {
+    // Wine's MoveFileExW, DeleteFileW and RemoveDirectoryW act on what a
+    // link leads to, where those of Windows act on the link itself.
+    const bool links_stay_links = !running_under_wine();
+    Workspace ws;
+    const fs::path kept = ws.dir / "ws" / "kept";
+    write_file(kept / "real.conf", "memory 5g\n");
+    fs::create_directories(kept / "folder");
+    fs::create_directories(ws.shared());
+    ASSERT_TRUE(make_link(kept / "real.conf", ws.shared() / "linked.conf"));
+    ASSERT_TRUE(make_link(kept / "folder", ws.shared() / "folder.conf"));
+
+    ASSERT_TRUE(rename_launch(ws.path(), "linked", "renamed", true).ok());
+    ASSERT_TRUE(move_launch(ws.path(), "renamed", true, false).ok());
+    EXPECT_TRUE(is_link(ws.local() / "renamed.conf") || !links_stay_links);
+    EXPECT_EQ(load_launch(ws.path(), "renamed", false)->memory, "5g");
+    ASSERT_TRUE(delete_launch(ws.path(), "renamed", false).ok());
+    ASSERT_TRUE(delete_launch(ws.path(), "folder", true).ok());
+    EXPECT_TRUE(names_in(ws.local()).empty());
+    EXPECT_TRUE(names_in(ws.shared()).empty());
+    if (links_stay_links) {
+        EXPECT_EQ(read_file(kept / "real.conf"), "memory 5g\n");
+        EXPECT_TRUE(fs::is_directory(kept / "folder"));
+    }
+}
+
 TEST(LaunchStorage, HandMadeNamesCanBeFoundButNotCreated) {
     Workspace ws;
     const std::string long_name(150, 'n');
@@ -309,12 +356,12 @@ TEST(LaunchStorage, NoCommandActsThroughALinkThatLeadsOutOfTheWorkspace) {
     Workspace folder_link;
     folder_link.put(true, "evil.conf", "agent bash\n");
     fs::create_directories(folder_link.dir / "ws" / ".vantrel" / "local");
-    fs::create_directory_symlink(config, folder_link.local());
+    ASSERT_TRUE(make_link(config, folder_link.local()));
 
     Workspace file_link;
     fs::create_directories(file_link.local());
     fs::create_directories(file_link.shared());
-    fs::create_symlink(config / "user.conf", file_link.shared() / "linked.conf");
+    ASSERT_TRUE(make_link(config / "user.conf", file_link.shared() / "linked.conf"));
 
     const std::string a = folder_link.path(), b = file_link.path();
     struct Case {
@@ -341,8 +388,11 @@ TEST(LaunchStorage, NoCommandActsThroughALinkThatLeadsOutOfTheWorkspace) {
     EXPECT_EQ(read_file(config / "user.conf"), "precious");
     EXPECT_EQ(names_in(folder_link.shared()), std::vector<std::string>{"evil.conf"});
     EXPECT_EQ(list_launches(a), (std::vector<LaunchEntry>{{"evil", true}}));
-    EXPECT_TRUE(fs::is_symlink(file_link.shared() / "linked.conf"));
-    EXPECT_TRUE(list_launches(b).empty());
+    EXPECT_TRUE(is_link(file_link.shared() / "linked.conf"));
+    // Wine shows Windows programs a link to a file as that file, so only
+    // opening it shows where it leads.
+    EXPECT_EQ(list_launches(b), running_under_wine() ? (std::vector<LaunchEntry>{{"linked", true}})
+                                                     : (std::vector<LaunchEntry>{}));
 }
 
 TEST(LaunchStorage, NoFolderIsMadeOutsideTheWorkspaceOnTheWayToARefusal) {
@@ -358,9 +408,14 @@ TEST(LaunchStorage, NoFolderIsMadeOutsideTheWorkspaceOnTheWayToARefusal) {
         TempDir outside;
         const fs::path link = ws.dir / "ws" / c.linked;
         fs::create_directories(link.parent_path());
-        fs::create_directory_symlink(outside / c.target, link);
-        EXPECT_EQ(outcome(save_launch(ws.path(), "a", false, sample())), kRefused) << c.linked;
-        EXPECT_EQ(outcome(move_launch(ws.path(), "a", true, false)), kRefused) << c.linked;
+        ASSERT_TRUE(make_link(outside / c.target, link));
+        // Where the link leads nowhere, wine shows Windows programs nothing
+        // there: no folder can be made in its place, nor outside.
+        const bool hidden = running_under_wine() && *c.target != '\0';
+        for (const auto& status : {save_launch(ws.path(), "a", false, sample()), move_launch(ws.path(), "a", true, false)}) {
+            if (hidden) EXPECT_FALSE(status.ok()) << c.linked;
+            else EXPECT_EQ(outcome(status), kRefused) << c.linked;
+        }
         EXPECT_TRUE(fs::is_empty(outside.path())) << c.linked << "/" << c.target;
     }
 }
@@ -375,29 +430,35 @@ TEST(LaunchStorage, LinksIntoGitFoldersAreRefusedLikeLinksOutside) {
     fs::create_directories(ws.local());
     fs::create_directories(ws.shared());
     fs::create_directories(ws.dir / "ws" / ".github");
-    fs::create_symlink("../../../.git/config", ws.local() / "x.conf");
-    fs::create_symlink("../../.git/hooks/pre-commit", ws.shared() / "hook.conf");
-    fs::create_symlink("../../.git/hooks/post-merge", ws.shared() / "new-hook.conf");
-    fs::create_symlink("../../.github/ci.conf", ws.shared() / "ci.conf");
+    write_file(ws.dir / "ws" / ".github" / "ci.conf", "old");
+    ASSERT_TRUE(make_link("../../../.git/config", ws.local() / "x.conf"));
+    ASSERT_TRUE(make_link("../../.git/hooks/pre-commit", ws.shared() / "hook.conf"));
+    ASSERT_TRUE(make_link("../../.git/hooks/post-merge", ws.shared() / "new-hook.conf"));
+    ASSERT_TRUE(make_link("../../.github/ci.conf", ws.shared() / "ci.conf"));
 
     EXPECT_EQ(outcome(save_launch(ws.path(), "x", false, sample())), kRefused);
     EXPECT_EQ(outcome(save_launch(ws.path(), "hook", true, sample())), kRefused);
-    EXPECT_EQ(outcome(save_launch(ws.path(), "new-hook", true, sample())), kRefused);
+    // Wine shows nothing where a link leads nowhere: the save replaces it.
+    EXPECT_EQ(outcome(save_launch(ws.path(), "new-hook", true, sample())), running_under_wine() ? "ok" : kRefused);
     EXPECT_EQ(outcome(load_launch(ws.path(), "x", false)), kRefused);
     EXPECT_EQ(read_file(git / "config"), "[core]\n");
     EXPECT_EQ(read_file(git / "hooks" / "pre-commit"), "#!/bin/sh\n");
     EXPECT_EQ(names_in(git / "hooks"), std::vector<std::string>{"pre-commit"});
+    if (running_under_wine()) fs::remove(ws.shared() / "new-hook.conf");
 
     // A folder whose name only starts like it is an ordinary one.
     ASSERT_TRUE(save_launch(ws.path(), "ci", true, sample()).ok());
     EXPECT_EQ(read_file(ws.dir / "ws" / ".github" / "ci.conf"), format_launch_file(sample()));
-    EXPECT_EQ(list_launches(ws.path()), (std::vector<LaunchEntry>{{"ci", true}}));
+    // Wine shows a link to a file as that file: it lists what it cannot load.
+    EXPECT_EQ(list_launches(ws.path()), running_under_wine()
+                                            ? (std::vector<LaunchEntry>{{"ci", true}, {"hook", true}, {"x", false}})
+                                            : (std::vector<LaunchEntry>{{"ci", true}}));
 
     // A launch folder that is git's hooks folder.
     Workspace hooks;
     fs::create_directories(hooks.dir / "ws" / ".git" / "hooks");
     fs::create_directories(hooks.dir / "ws" / ".vantrel");
-    fs::create_directory_symlink("../.git/hooks", hooks.shared());
+    ASSERT_TRUE(make_link("../.git/hooks", hooks.shared()));
     EXPECT_EQ(outcome(save_launch(hooks.path(), "pre-commit", true, sample())), kRefused);
     EXPECT_TRUE(fs::is_empty(hooks.dir / "ws" / ".git" / "hooks"));
 }
@@ -409,20 +470,25 @@ TEST(LaunchStorage, OnlySmallRegularFilesAreListedAndLoaded) {
     fs::resize_file(ws.local() / "edge.conf", 1 << 20);
     ws.put(false, "big.conf", "memory 4g\n");
     fs::resize_file(ws.local() / "big.conf", (1 << 20) + 1);
-    ASSERT_EQ(::mkfifo((ws.local() / "pipe.conf").c_str(), 0644), 0);
     fs::create_directories(ws.dir / "ws" / "kept" / "folder");
-    fs::create_symlink("../../../kept/folder", ws.local() / "folder.conf");
+    ASSERT_TRUE(make_link("../../../kept/folder", ws.local() / "folder.conf"));
+#ifndef _WIN32
+    // Windows has neither pipes in folders nor /dev/zero.
+    ASSERT_TRUE(make_fifo(ws.local() / "pipe.conf"));
     fs::create_symlink("/dev/zero", ws.local() / "zero.conf");
+#endif
 
     EXPECT_EQ(list_launches(ws.path()),
               (std::vector<LaunchEntry>{{"big", false}, {"edge", false}, {"fine", false}}));
+#ifndef _WIN32
     EXPECT_EQ(without_blocking_on(ws.local() / "pipe.conf",
                                   [&] { return outcome(load_launch(ws.path(), "pipe", false)); }),
               "Launch file is not a regular file");
+    EXPECT_EQ(outcome(load_launch(ws.path(), "zero", false)), kRefused);
+#endif
     EXPECT_EQ(outcome(load_launch(ws.path(), "big", false)), "Launch file is too large");
     EXPECT_EQ(load_launch(ws.path(), "edge", false)->memory, "3g");
     EXPECT_EQ(outcome(load_launch(ws.path(), "folder", false)), "Is a directory");
-    EXPECT_EQ(outcome(load_launch(ws.path(), "zero", false)), kRefused);
 }
 
 TEST(LaunchStorage, ALaunchFolderSwappedWhileSavingNeverLetsAWriteOut) {
@@ -432,26 +498,19 @@ TEST(LaunchStorage, ALaunchFolderSwappedWhileSavingNeverLetsAWriteOut) {
     TempDir outside;
     const fs::path vantrel = ws.dir / "ws" / ".vantrel";
     fs::create_directories(vantrel / "inside");
-    fs::create_directory_symlink("inside", vantrel / "launches");
-    std::atomic<bool> stop{false};
-    std::thread swapper([&] {
-        for (bool out = true; !stop; out = !out) {
-            std::error_code ec;
-            fs::create_directory_symlink(out ? outside.path() : fs::path("inside"), vantrel / "next", ec);
-            fs::rename(vantrel / "next", vantrel / "launches", ec);
-        }
-    });
+    ASSERT_TRUE(make_link("inside", vantrel / "launches"));
     int unexpected = 0;
     std::string last_unexpected;
-    for (int round = 0; round < 500; ++round) {
-        auto saved = save_launch(ws.path(), "a", true, sample());
-        if (!saved.ok() && saved.error() != kRefused) {
-            ++unexpected;
-            last_unexpected = saved.error();
+    {
+        LinkSwapper swapper(vantrel / "launches", outside.path(), "inside");
+        for (int round = 0; round < 500; ++round) {
+            auto saved = save_launch(ws.path(), "a", true, sample());
+            if (!saved.ok() && saved.error() != kRefused) {
+                ++unexpected;
+                last_unexpected = saved.error();
+            }
         }
     }
-    stop = true;
-    swapper.join();
     EXPECT_TRUE(fs::is_empty(outside.path())) << names_in(outside.path()).front();
     EXPECT_EQ(unexpected, 0) << last_unexpected;
 }

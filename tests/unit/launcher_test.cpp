@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/stand_ins.hpp"
+#include "support/home.hpp"
+#include "support/file_system.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace vantrel;
@@ -38,7 +39,7 @@ TEST(LauncherDiscovery, FirstCandidateHoldingAScriptOfAnyKindWins) {
 
     // Links are followed: a dangling one is no script, one to a file is.
     TempDir other;
-    fs::create_symlink(other / "missing.sh", other / "vantrel.sh");
+    ASSERT_TRUE(make_link(other / "missing.sh", other / "vantrel.sh"));
     EXPECT_EQ(find_launcher_dir({other.path()}), std::nullopt);
     write_file(other / "missing.sh", "");
     EXPECT_EQ(find_launcher_dir({other.path()}), other.path());
@@ -102,7 +103,7 @@ TEST(LauncherDiscovery, VersionIsTheTrimmedTextOrUnknown) {
 TEST(LauncherDiscovery, CommandsFindTheLauncherInTheHomeFolder) {
     // The test executable's folders hold no launcher, so home decides.
     TempDir home;
-    ScopedEnv env("HOME", home.str());
+    ScopedHome env(home.path());
     EXPECT_EQ(get_vantrel_version(), "unknown");
     EXPECT_EQ(get_vantrel_script_path().error(), "Could not find vantrel launcher script");
     write_file(home / ".vantrel" / "vantrel.ps1", "");
@@ -110,5 +111,6 @@ TEST(LauncherDiscovery, CommandsFindTheLauncherInTheHomeFolder) {
     EXPECT_EQ(get_vantrel_version(), "3.1");
     EXPECT_EQ(*get_vantrel_script_path(), (home / ".vantrel" / "vantrel.ps1").string());
     write_file(home / ".vantrel" / "vantrel.sh", "");
-    EXPECT_EQ(*get_vantrel_script_path(), (home / ".vantrel" / "vantrel.sh").string());
+    const char* preferred = host_flavor == Flavor::windows ? "vantrel.ps1" : "vantrel.sh";
+    EXPECT_EQ(*get_vantrel_script_path(), (home / ".vantrel" / preferred).string());
 }

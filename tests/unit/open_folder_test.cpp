@@ -1,10 +1,10 @@
 #include "platform/open_folder.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <map>
 
+#include "support/file_system.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace vantrel;
@@ -21,11 +21,23 @@ TEST(OpenFolder, ListingTellsWhichEntriesArePlainFiles) {
     TempDir dir;
     write_file(dir / "file", "x");
     fs::create_directory(dir / "folder");
-    fs::create_symlink("file", dir / "link-to-file");
-    fs::create_directory_symlink("folder", dir / "link-to-folder");
-    fs::create_symlink("missing", dir / "dangling");
-    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+    ASSERT_TRUE(make_link("file", dir / "link-to-file"));
+    ASSERT_TRUE(make_link("folder", dir / "link-to-folder"));
+    ASSERT_TRUE(make_link("missing", dir / "dangling"));
+    std::map<std::string, bool> expected = {{"dangling", false},    {"file", true},          {"folder", false},
+                                            {"link-to-file", false}, {"link-to-folder", false}};
+    if (running_under_wine()) {
+        // Wine shows Windows programs a link to a file as the file, and
+        // nothing where a link leads nowhere.
+        expected["link-to-file"] = true;
+        expected.erase("dangling");
+    }
+#ifndef _WIN32
+    // Windows folders hold no pipes, nor names that are not Unicode.
+    ASSERT_TRUE(make_fifo(dir / "pipe"));
+    expected["pipe"] = false;
     write_file(dir / "caf\xE9", "not valid Unicode: left out");
+#endif
 
     auto folder = platform::OpenFolder::open(dir.path());
     ASSERT_TRUE(folder.ok()) << folder.error();
@@ -33,12 +45,7 @@ TEST(OpenFolder, ListingTellsWhichEntriesArePlainFiles) {
     ASSERT_TRUE(entries.ok()) << entries.error();
     std::map<std::string, bool> plain;
     for (const auto& entry : *entries) plain[entry.name] = entry.plain_file;
-    EXPECT_EQ(plain, (std::map<std::string, bool>{{"dangling", false},
-                                                   {"file", true},
-                                                   {"folder", false},
-                                                   {"link-to-file", false},
-                                                   {"link-to-folder", false},
-                                                   {"pipe", false}}));
+    EXPECT_EQ(plain, expected);
 }
 
 TEST(OpenFolder, ReadsWholeFilesOfAnySizeUpToTheLimit) {
@@ -55,6 +62,8 @@ TEST(OpenFolder, ReadsWholeFilesOfAnySizeUpToTheLimit) {
     }
 }
 
+#ifndef _WIN32
+// Files under /proc: Linux only.
 TEST(OpenFolder, FilesThatReportNoSizeAreReadToTheirEndAndStillCapped) {
     // Files under /proc report a size of 0 and hold more: the reading goes
     // on past the reported size, and the limit holds all the same.
@@ -66,3 +75,4 @@ TEST(OpenFolder, FilesThatReportNoSizeAreReadToTheirEndAndStillCapped) {
     constexpr platform::ReadLimit tiny{16, "too large", "not regular"};
     EXPECT_EQ(platform::read_small_file("/proc/self/status", tiny).error(), "too large");
 }
+#endif

@@ -4,7 +4,8 @@
 
 #include <map>
 
-#include "support/stand_ins.hpp"
+#include "support/home.hpp"
+#include "support/file_system.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace vantrel;
@@ -27,8 +28,8 @@ TEST(Profiles, NamesFromSiblingFoldersInListingOrder) {
                                "configx", "other.config.y"})
         fs::create_directory(root / folder);
     write_file(root / "config.file", "");
-    fs::create_directory_symlink(elsewhere / "target", root / "config.linked");
-    fs::create_directory_symlink(elsewhere / "missing", root / "config.dangling");
+    ASSERT_TRUE(make_link(elsewhere / "target", root / "config.linked"));
+    ASSERT_TRUE(make_link(elsewhere / "missing", root / "config.dangling"));
 
     std::vector<std::string> expected;
     for (const auto& entry : fs::directory_iterator(root.path())) {
@@ -75,7 +76,7 @@ TEST(Profiles, ScopesInOrderEachLeftOutWithoutItsFolder) {
     fs::create_directory(workspace / "config.cut");
     EXPECT_EQ(discover_profiles_in(std::nullopt, std::nullopt, ws + std::string(1, '\0') + "/x"), Entries{});
 
-    ScopedEnv env("HOME", home.str());
+    ScopedHome env(home.path());
     EXPECT_EQ(sorted(discover_profiles("")), sorted({{"gpu", "user"}, {"mine", "user"}}));
     EXPECT_EQ(answer_json(ProfileEntry{"gpu", "user"}), R"({"name":"gpu","scope":"user"})");
 }

@@ -273,7 +273,7 @@ TEST(TerminalScript, RemovesOnlyTheVeryFileItCreated) {
 TEST(TerminalScript, AHostileLaunchNameRunsNothingEvenWhenTheTerminalUsesAShell) {
     SystemRun run;
     install_script_terminal(run.dir / "bin" / "x-terminal-emulator");
-    ScopedEnv path("PATH", (run.dir / "bin").string() + ":" + current_path_variable());
+    ScopedEnv path("PATH", path_variable_with((run.dir / "bin").string()));
     // The terminal's shell runs in the program's current folder.
     ScopedCurrentFolder here(run.dir.path());
 
@@ -290,7 +290,7 @@ TEST(TerminalScript, AHostileLaunchNameRunsNothingEvenWhenTheTerminalUsesAShell)
 TEST(TerminalScript, OpensAFreshScriptThroughTheSystemHostEveryRun) {
     SystemRun run;
     install_recording_stand_in(run.dir / "bin" / "open");
-    ScopedEnv path("PATH", (run.dir / "bin").string() + ":" + current_path_variable());
+    ScopedEnv path("PATH", path_variable_with((run.dir / "bin").string()));
 
     // `open` hands the script on and ends at once; its record is each run's.
     std::vector<std::string> scripts;

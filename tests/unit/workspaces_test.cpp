@@ -1,12 +1,19 @@
 #include "config/workspaces.hpp"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/resource.h>
+#endif
 
 #include "commands/dispatcher.hpp"
+#include "support/file_system.hpp"
+#include "support/home.hpp"
+#ifndef _WIN32
 #include "support/pipe_guard.hpp"
+#endif
 #include "support/stand_ins.hpp"
 #include "support/temp_dir.hpp"
 
@@ -108,7 +115,7 @@ TEST(WorkspacesReader, ReadsTheDataArgumentByTheSameRules) {
         void spawn(std::function<void()> task) override { task(); }
     } pool;
     TempDir home;
-    ScopedEnv env("HOME", home.str());
+    ScopedHome env(home.path());
     Dispatcher dispatcher(CommandEnv{}, pool);
     auto save = [&](const std::string& args) {
         Answer answer;
@@ -176,13 +183,13 @@ TEST(WorkspacesFilePlace, UnderHomeOrTheCurrentFolder) {
     EXPECT_EQ(workspaces_file_path(std::nullopt), fs::path("./.vantrel/workspaces.json"));
     EXPECT_EQ(workspaces_file_path(fs::path("")), fs::path(".vantrel/workspaces.json"));  // an empty home is used as is
     TempDir home;
-    ScopedEnv env("HOME", home.str());
+    ScopedHome env(home.path());
     EXPECT_EQ(workspaces_file_path(), home / ".vantrel" / "workspaces.json");
 }
 
 TEST(WorkspacesCommands, LoadWithoutAFileCreatesNothing) {
     TempDir home;
-    ScopedEnv env("HOME", home.str());
+    ScopedHome env(home.path());
     auto loaded = load_workspaces();
     ASSERT_TRUE(loaded.ok());
     EXPECT_EQ(*loaded, WorkspacesFile{});
@@ -191,10 +198,10 @@ TEST(WorkspacesCommands, LoadWithoutAFileCreatesNothing) {
 
 TEST(WorkspacesCommands, SaveThenLoadDropsGoneFoldersButKeepsLastUsed) {
     TempDir home, places;
-    ScopedEnv env("HOME", home.str());
+    ScopedHome env(home.path());
     fs::create_directory(places / "kept");
     fs::create_directory(places / "also");
-    fs::create_directory_symlink(places / "kept", places / "link");
+    ASSERT_TRUE(make_link(places / "kept", places / "link"));
     write_file(places / "file", "x");
     const std::string kept = (places / "kept").string(), also = (places / "also").string();
     WorkspacesFile saved = record({{kept, "K"},
@@ -218,7 +225,7 @@ TEST(WorkspacesCommands, SaveThenLoadDropsGoneFoldersButKeepsLastUsed) {
 
 TEST(WorkspacesCommands, ReportsFileErrorsAndKeepsWhatIsStored) {
     TempDir home;
-    ScopedEnv env("HOME", home.str());
+    ScopedHome env(home.path());
     const fs::path file = home / ".vantrel" / "workspaces.json";
 
     fs::create_directories(file);  // a folder in the file's place
@@ -231,7 +238,7 @@ TEST(WorkspacesCommands, ReportsFileErrorsAndKeepsWhatIsStored) {
 
     // A file where the .vantrel folder should be.
     TempDir other;
-    ScopedEnv other_home("HOME", other.str());
+    ScopedHome other_home(other.path());
     write_file(other / ".vantrel", "precious");
     auto status = save_workspaces(record({{"/a", ""}}, ""));
     ASSERT_FALSE(status.ok());
@@ -241,7 +248,7 @@ TEST(WorkspacesCommands, ReportsFileErrorsAndKeepsWhatIsStored) {
 
 TEST(WorkspacesCommands, AnUnreadableListIsKeptBesideItBeforeItIsReplaced) {
     TempDir home;
-    ScopedEnv env("HOME", home.str());
+    ScopedHome env(home.path());
     const fs::path file = home / ".vantrel" / "workspaces.json";
     const std::string broken = "{\"workspaces\": [{\"path\": \"/a\"},]}";
     write_file(file, broken);
@@ -262,12 +269,14 @@ TEST(WorkspacesCommands, AnUnreadableListIsKeptBesideItBeforeItIsReplaced) {
 
 TEST(WorkspacesCommands, AListThatIsNotASmallRegularFileIsRefusedAndNeverReplaced) {
     TempDir home;
-    ScopedEnv env("HOME", home.str());
+    ScopedHome env(home.path());
     const fs::path folder = home / ".vantrel";
     const fs::path file = folder / "workspaces.json";
     fs::create_directory(folder);
     auto outcome = [](const auto& result) { return result.ok() ? std::string("ok") : result.error(); };
 
+#ifndef _WIN32
+    // Windows folders hold no named pipes.
     ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
     EXPECT_EQ(without_blocking_on(file, [&] { return outcome(load_workspaces()); }),
               "Workspace list is not a regular file");
@@ -275,6 +284,7 @@ TEST(WorkspacesCommands, AListThatIsNotASmallRegularFileIsRefusedAndNeverReplace
               "Workspace list is not a regular file");
     EXPECT_EQ(fs::status(file).type(), fs::file_type::fifo);
     fs::remove(file);
+#endif
 
     // A list of more than 1 MiB: refused before it is read, and kept whole.
     std::vector<WorkspaceEntry> many(30000, WorkspaceEntry{"/a/long/enough/path", "name"});
@@ -289,19 +299,24 @@ TEST(WorkspacesCommands, AListThatIsNotASmallRegularFileIsRefusedAndNeverReplace
 
 TEST(WorkspacesCommands, SaveReplacesAtomicallyAndFollowsALink) {
     TempDir home, elsewhere;
-    ScopedEnv env("HOME", home.str());
+    ScopedHome env(home.path());
     const fs::path folder = home / ".vantrel";
     fs::create_directory(folder);
     write_file(elsewhere / "list.json", "{}");
-    fs::permissions(elsewhere / "list.json", fs::perms(0600));
-    fs::create_symlink(elsewhere / "list.json", folder / "workspaces.json");
+#ifndef _WIN32
+    fs::permissions(elsewhere / "list.json", fs::perms(0600));  // POSIX permission bits
+#endif
+    ASSERT_TRUE(make_link(elsewhere / "list.json", folder / "workspaces.json"));
     ASSERT_TRUE(save_workspaces(record({{"/a", "A"}}, "/a")).ok());
-    EXPECT_TRUE(fs::is_symlink(folder / "workspaces.json"));
+    EXPECT_TRUE(is_link(folder / "workspaces.json"));
     EXPECT_EQ(*read_workspaces_file(read_file(elsewhere / "list.json")), record({{"/a", "A"}}, "/a"));
+    EXPECT_EQ(names_in(elsewhere.path()), std::vector<std::string>{"list.json"});
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{"workspaces.json"});
+#ifndef _WIN32
     EXPECT_EQ(fs::status(elsewhere / "list.json").permissions() & fs::perms::all, fs::perms(0600));
 
-    // A write that fails half-way (here: the file-size limit) leaves the old
-    // list whole and no temporary file behind.
+    // A write that fails half-way (here: the POSIX file-size limit) leaves
+    // the old list whole and no temporary file behind.
     fs::remove(folder / "workspaces.json");
     const WorkspacesFile old = record({{"/old", "O"}}, "/old");
     ASSERT_TRUE(save_workspaces(old).ok());
@@ -322,4 +337,5 @@ TEST(WorkspacesCommands, SaveReplacesAtomicallyAndFollowsALink) {
     }
     EXPECT_EQ(read_file(folder / "workspaces.json"), old_text);
     EXPECT_EQ(names_in(folder), std::vector<std::string>{"workspaces.json"});
+#endif
 }

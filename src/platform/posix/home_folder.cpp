@@ -28,7 +28,7 @@ std::optional<std::string> account_home() {
 
 }  // namespace
 
-std::optional<std::filesystem::path> home_folder() {
+std::optional<std::filesystem::path> system_home_folder() {
     const char* variable = ::getenv("HOME");
     std::optional<std::string_view> home_variable;
     if (variable != nullptr) home_variable = variable;

@@ -1,6 +1,7 @@
 #include <pthread.h>
 
 #include <system_error>
+#include <thread>
 
 #include "platform/thread.hpp"
 
@@ -31,5 +32,7 @@ ThreadOutcome run_on_thread_with_stack(std::size_t stack_bytes, const std::funct
     if (int join = pthread_join(thread, nullptr); join != 0) return {ThreadFailure::join, os_error(join)};
     return {};
 }
+
+void start_detached_thread(std::function<void()> body) { std::thread(std::move(body)).detach(); }
 
 }  // namespace vantrel::platform

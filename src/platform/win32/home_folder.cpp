@@ -6,7 +6,7 @@
 
 namespace vantrel::platform {
 
-std::optional<std::filesystem::path> home_folder() {
+std::optional<std::filesystem::path> system_home_folder() {
     PWSTR folder = nullptr;
     HRESULT hr = SHGetKnownFolderPath(FOLDERID_Profile, 0, nullptr, &folder);
     std::optional<std::filesystem::path> home;

@@ -168,13 +168,23 @@ Result<ProcessOutcome> run_process(const ProcessRequest& request) {
     startup.StartupInfo.hStdError = err_write.get();
     startup.lpAttributeList = attributes.get();
 
+    // With a time limit the child runs in a job of its own, so that what it
+    // starts ends with it when the limit is reached; it starts suspended
+    // until it is in the job.
+    Handle job(bounded ? CreateJobObjectW(nullptr, nullptr) : nullptr);
+    const bool suspended = static_cast<bool>(job);
     PROCESS_INFORMATION info{};
     if (!CreateProcessW(program->c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                        CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
-                        &startup.StartupInfo, &info))
+                        CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT |
+                            (suspended ? CREATE_SUSPENDED : 0),
+                        nullptr, nullptr, &startup.StartupInfo, &info))
         return fail(windows_error_text(GetLastError()));
     Handle process(info.hProcess);
     Handle thread(info.hThread);
+    // Where no job can hold it (a job of ours that allows none inside), the
+    // child alone is ended at the limit.
+    if (job && !AssignProcessToJobObject(job.get(), process.get())) job.reset();
+    if (suspended) ResumeThread(thread.get());
     thread.reset();
     out_write.reset();
     err_write.reset();
@@ -220,6 +230,7 @@ Result<ProcessOutcome> run_process(const ProcessRequest& request) {
 
     ProcessOutcome outcome;
     if (timed_out) {
+        if (job) TerminateJobObject(job.get(), 1);
         TerminateProcess(process.get(), 1);
         WaitForSingleObject(process.get(), INFINITE);
         for (Reader& reader : readers) reader.cancel();

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <memory>
 #include <system_error>
 
 #include "platform/thread.hpp"
@@ -18,6 +19,12 @@ std::string os_error(DWORD code) {
            std::to_string(code) + ")";
 }
 
+DWORD WINAPI run_and_delete(LPVOID body) {
+    std::unique_ptr<std::function<void()>> owned(static_cast<std::function<void()>*>(body));
+    (*owned)();
+    return 0;
+}
+
 }  // namespace
 
 ThreadOutcome run_on_thread_with_stack(std::size_t stack_bytes, const std::function<void()>& body) {
@@ -28,6 +35,14 @@ ThreadOutcome run_on_thread_with_stack(std::size_t stack_bytes, const std::funct
     if (WaitForSingleObject(thread, INFINITE) != WAIT_OBJECT_0) outcome = {ThreadFailure::join, os_error(GetLastError())};
     CloseHandle(thread);
     return outcome;
+}
+
+void start_detached_thread(std::function<void()> body) {
+    auto owned = std::make_unique<std::function<void()>>(std::move(body));
+    HANDLE thread = CreateThread(nullptr, 0, run_and_delete, owned.get(), 0, nullptr);
+    if (thread == nullptr) throw std::system_error(static_cast<int>(GetLastError()), std::system_category());
+    owned.release();  // the thread deletes it
+    CloseHandle(thread);
 }
 
 }  // namespace vantrel::platform
