@@ -59,12 +59,17 @@ poll 60 title_is "My Project: default - Vantrel" || fail "the chosen folder was 
 poll 60 test -f "$launches/default.conf" || fail "the page did not create the first launch"
 echo "ok: picker titled, in the home folder, refusing a missing folder, $out/dialogs-picker-refused.png"
 
-# "+" (two tab stops after the Name field) asks for the new launch's name
-# in the application's own prompt, titled with its name.
+# "+" asks for the new launch's name in the application's own prompt,
+# titled with its name. It is clicked where it stands, not reached with Tab:
+# a key sent while focus is still on its way back from a closed dialog
+# would go elsewhere.
 form_shown() { painted dialogs-main && [ "$(pixel dialogs-main 360 860)" = F3F4F6 ]; }
 poll 60 form_shown || fail "the form did not show"
-click_at 1 300 63
-xdotool key Tab Tab Return
+new_launch() {
+  xdotool windowfocus --sync "$window"
+  click_at 1 413 107
+}
+new_launch
 poll 60 find_dialog "Vantrel" || fail "no prompt titled \"Vantrel\""
 transient_for_main "$dialog" || fail "the prompt is not a dialog of the window"
 import -window root "$out/dialogs-prompt.png"
@@ -76,8 +81,9 @@ poll 60 title_is "My Project: feat2 - Vantrel" || fail "title is \"$(window_titl
 echo "ok: prompt, $out/dialogs-prompt.png"
 
 # The same name again: the page says so in a message box of the window.
-click_at 1 300 63
-xdotool key Tab Tab Return
+prompt_gone() { ! find_dialog "Vantrel"; }
+poll 60 prompt_gone || fail "the first prompt did not close"
+new_launch
 poll 60 find_dialog "Vantrel" || fail "no second prompt"
 xdotool windowfocus --sync "$dialog"
 xdotool type --delay 10 feat2

@@ -40,6 +40,10 @@ fail() {
     echo "--- application output:" >&2
     grep -v dconf "$out/$tag-app.log" >&2 || true
   fi
+  if [ -s "$smoke_tmp/xvfb.log" ]; then
+    echo "--- X server output:" >&2
+    cat "$smoke_tmp/xvfb.log" >&2
+  fi
   exit 1
 }
 

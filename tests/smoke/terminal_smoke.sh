@@ -4,15 +4,15 @@
 # received exactly the launch's words, that a launch name full of shell
 # syntax ran nothing, and that no script was left behind.
 #   terminal_smoke.sh INVOKE RECORDING_STAND_IN
+# Its X server is started as the window smoke tests start theirs.
 set -euo pipefail
 
-if [ "${1:-}" != "--inside" ]; then
-  # xvfb-run picks a free display and fails when the server does not start.
-  exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash "$0" --inside "$@"
-fi
-invoke=$2 recorder=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$(realpath "$0")")/smoke_lib.sh"
+invoke=$1 recorder=$2
+smoke_tmp=$(mktemp -d) out=$smoke_tmp tag=terminal
+trap smoke_cleanup EXIT
+work=$smoke_tmp
+start_display
 
 mkdir -p "$work/tmp" "$work/launcher" "$work/cwd"
 launcher="$work/launcher/vantrel.sh"
