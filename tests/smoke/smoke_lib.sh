@@ -48,10 +48,13 @@ fail() {
 }
 
 # A 1920x1080 X server on a display number that the server chooses itself
-# (so that parallel tests never race for one), checked before use.
+# (so that parallel tests never race for one), checked before use. It never
+# resets: by default an X server starts afresh when its last client leaves,
+# and an application started just after the previous one ended would find
+# no server to talk to.
 start_display() {
   local number="$smoke_tmp/display"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$number" >"$smoke_tmp/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 1920x1080x24 -nolisten tcp 3>"$number" >"$smoke_tmp/xvfb.log" 2>&1 &
   xvfb_pid=$!
   has_display() { kill -0 "$xvfb_pid" 2>/dev/null && [ -s "$number" ]; }
   poll 60 has_display || fail "Xvfb did not start: $(cat "$smoke_tmp/xvfb.log")"

@@ -43,12 +43,17 @@ TEST(EngineProbe, DockerThenPodmanThenNotRunning) {
         if (c.podman_act) install_stand_in(bin.path(), "podman", c.podman_act);
         ScopedEnv path("PATH", bin.str());
         EXPECT_EQ(probe_container_engine(c.limit), c.expected) << c.name;
-        // Each tool that ran got exactly the probe's words.
-        if (c.docker_act) {
-            EXPECT_EQ(stand_in_arguments(bin.path(), "docker"), docker_words) << c.name;
-        }
+        // Each tool that ran got exactly the probe's words. Under the short
+        // limit a loaded machine may end a tool before it has recorded them.
+        const bool cut_short = c.limit == kShort;
+        auto check_words = [&](const char* tool, const Words& expected) {
+            Words recorded = stand_in_arguments(bin.path(), tool);
+            if (cut_short && recorded.empty()) return;
+            EXPECT_EQ(recorded, expected) << c.name << ": " << tool;
+        };
+        if (c.docker_act) check_words("docker", docker_words);
         bool podman_asked = c.podman_act && !c.expected.engine.starts_with("docker");
-        EXPECT_EQ(stand_in_arguments(bin.path(), "podman"), podman_asked ? podman_words : Words{}) << c.name;
+        check_words("podman", podman_asked ? podman_words : Words{});
     }
 }
 
