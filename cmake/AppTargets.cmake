@@ -86,7 +86,7 @@ add_library(vantrel_shell STATIC ${shell_sources} "${gen}/page_scripts.cpp")
 target_link_libraries(vantrel_shell PUBLIC vantrel_manifest PRIVATE vantrel_warnings)
 
 # GTK 3 + WebKitGTK 4.1: the only place GTK is included.
-file(GLOB shell_gtk_sources CONFIGURE_DEPENDS shell/gtk/*.cpp)
+file(GLOB shell_gtk_sources CONFIGURE_DEPENDS shell_gtk/*.cpp)
 add_library(vantrel_shell_gtk STATIC ${shell_gtk_sources})
 target_link_libraries(vantrel_shell_gtk PUBLIC vantrel_shell PkgConfig::GTK3 PkgConfig::WEBKITGTK PRIVATE vantrel_warnings)
 

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "app/initial_workspace.hpp"
 #include "commands/dispatcher.hpp"
+#include "commands/initial_workspace.hpp"
 #include "json/json.hpp"
 #include "json/json_text.hpp"
 #include "platform/home_folder.hpp"

@@ -32,9 +32,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/initial_workspace.hpp"
 #include "commands/arguments.hpp"
 #include "commands/dispatcher.hpp"
+#include "commands/initial_workspace.hpp"
 #include "json/json_text.hpp"
 #include "manifest/context.hpp"
 #include "shell/app_origin.hpp"

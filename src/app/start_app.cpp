@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/initial_workspace.hpp"
 #include "app/window_setup.hpp"
 #include "commands/dispatcher.hpp"
+#include "commands/initial_workspace.hpp"
 #include "manifest/asset_table.hpp"
 #include "manifest/context.hpp"
 #include "platform/thread.hpp"

@@ -1,3 +1,4 @@
+#include "cache_clean/cache_clean.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/initial_workspace_commands.hpp"
 #include "commands/run_in_terminal.hpp"
@@ -8,7 +9,6 @@
 #include "config/workspaces.hpp"
 #include "launch/launch_config.hpp"
 #include "launch/launcher_args.hpp"
-#include "terminal/cache_clean.hpp"
 
 namespace vantrel {
 

@@ -3,9 +3,9 @@
 #include "launch/launcher_args.hpp"
 
 #ifdef _WIN32
-#include "terminal/system_windows_starter.hpp"
+#include "windows_terminal/system_windows_starter.hpp"
 #else
-#include "macos/system_script_host.hpp"
+#include "script_terminal/system_script_host.hpp"
 #endif
 
 namespace vantrel {

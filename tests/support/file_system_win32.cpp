@@ -10,7 +10,7 @@
 #include "support/file_system.hpp"
 #include "support/temp_dir.hpp"
 #include "support/text.hpp"
-#include "terminal/windows_quoting.hpp"
+#include "platform/windows_quoting.hpp"
 
 namespace vantrel::test {
 namespace {

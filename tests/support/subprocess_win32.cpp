@@ -3,7 +3,7 @@
 #include "support/subprocess.hpp"
 #include "support/temp_dir.hpp"
 #include "support/text.hpp"
-#include "terminal/windows_quoting.hpp"
+#include "platform/windows_quoting.hpp"
 
 namespace vantrel::test {
 namespace {

@@ -1,9 +1,9 @@
-#include "macos/terminal_script.hpp"
+#include "script_terminal/terminal_script.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "macos/system_script_host.hpp"
+#include "script_terminal/system_script_host.hpp"
 #include "platform/terminal_support.hpp"
 #include "support/stand_ins.hpp"
 #include "support/subprocess.hpp"

@@ -1,11 +1,11 @@
-#include "terminal/windows_terminal_launch.hpp"
+#include "windows_terminal/windows_terminal_launch.hpp"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "support/windows_command_decoders.hpp"
-#include "terminal/windows_quoting.hpp"
+#include "platform/windows_quoting.hpp"
 
 using namespace vantrel;
 using vantrel::test::decode_console_command_line;

@@ -1,7 +1,7 @@
-#include "terminal/windows_terminal_launch.hpp"
+#include "windows_terminal/windows_terminal_launch.hpp"
 
 #include "platform/process.hpp"
-#include "terminal/windows_quoting.hpp"
+#include "platform/windows_quoting.hpp"
 
 namespace vantrel {
 namespace {

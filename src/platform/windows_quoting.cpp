@@ -1,4 +1,4 @@
-#include "terminal/windows_quoting.hpp"
+#include "platform/windows_quoting.hpp"
 
 namespace vantrel {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "terminal/windows_terminal_launch.hpp"
+#include "windows_terminal/windows_terminal_launch.hpp"
 
 namespace vantrel {
 

@@ -11,7 +11,7 @@
 #include "platform/paths.hpp"
 #include "shell/app_origin.hpp"
 #include "shell/component_args.hpp"
-#include "shell/gtk/gtk_app.hpp"
+#include "shell_gtk/gtk_app.hpp"
 
 namespace vantrel::shell::gtk {
 

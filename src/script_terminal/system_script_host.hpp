@@ -1,5 +1,5 @@
 #pragma once
-#include "macos/terminal_script.hpp"
+#include "script_terminal/terminal_script.hpp"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "macos/system_script_host.hpp"
+#include "script_terminal/system_script_host.hpp"
 
 #include "platform/terminal_support.hpp"
 

@@ -1,4 +1,4 @@
-#include "macos/terminal_script.hpp"
+#include "script_terminal/terminal_script.hpp"
 
 #include "platform/process.hpp"
 

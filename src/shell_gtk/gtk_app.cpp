@@ -1,12 +1,12 @@
-#include "shell/gtk/gtk_app.hpp"
+#include "shell_gtk/gtk_app.hpp"
 
 #include <algorithm>
 
 #include "shell/app_origin.hpp"
 #include "shell/asset_protocol.hpp"
-#include "shell/gtk/main_thread.hpp"
-#include "shell/gtk/startup_trace.hpp"
-#include "shell/gtk/web_view_ui.hpp"
+#include "shell_gtk/main_thread.hpp"
+#include "shell_gtk/startup_trace.hpp"
+#include "shell_gtk/web_view_ui.hpp"
 #include "shell/page_scripts.hpp"
 
 namespace vantrel::shell::gtk {

@@ -1,4 +1,4 @@
-#include "shell/gtk/web_view_ui.hpp"
+#include "shell_gtk/web_view_ui.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "terminal/system_windows_starter.hpp"
+#include "windows_terminal/system_windows_starter.hpp"
 
 #include "platform/process.hpp"
 #include "platform/windows_start.hpp"
