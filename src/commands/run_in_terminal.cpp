@@ -3,9 +3,11 @@
 #include "launch/launcher_args.hpp"
 
 #ifdef _WIN32
-#include "windows_terminal/system_windows_starter.hpp"
+#include "platform/windows_terminal_starter.hpp"
+#include "windows_terminal/windows_terminal_launch.hpp"
 #else
-#include "script_terminal/system_script_host.hpp"
+#include "platform/script_terminal_host.hpp"
+#include "script_terminal/terminal_script.hpp"
 #endif
 
 namespace vantrel {
@@ -14,9 +16,9 @@ Status run_in_terminal(std::string script_path, std::string workspace, std::stri
                        bool rebuild) {
     std::vector<std::string> args = build_launcher_args(workspace, launch_name, config, rebuild);
 #ifdef _WIN32
-    return open_in_windows_terminal(script_path, launch_name, args, system_windows_terminal_starter());
+    return open_in_windows_terminal(script_path, launch_name, args, platform::system_windows_terminal_starter());
 #else
-    return open_in_script_terminal(script_path, launch_name, args, system_script_terminal_host());
+    return open_in_script_terminal(script_path, launch_name, args, platform::system_script_terminal_host());
 #endif
 }
 

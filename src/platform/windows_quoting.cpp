@@ -1,6 +1,6 @@
 #include "platform/windows_quoting.hpp"
 
-namespace vantrel {
+namespace vantrel::platform {
 
 std::string quote_windows_argument(std::string_view word) {
     if (!word.empty() && word.find_first_of(" \t\"") == std::string_view::npos) return std::string(word);
@@ -36,4 +36,4 @@ std::string join_windows_command_line(const std::vector<std::string>& words) {
     return line;
 }
 
-}  // namespace vantrel
+}  // namespace vantrel::platform

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vantrel {
+namespace vantrel::platform {
 
 // Empty, or holding a space, tab or double quote: enclosed in double quotes,
 // inner quotes escaped with a backslash, backslashes before a quote (the
@@ -18,4 +18,4 @@ std::string quote_windows_argument_always(std::string_view word);
 // The words quoted and joined by single spaces.
 std::string join_windows_command_line(const std::vector<std::string>& words);
 
-}  // namespace vantrel
+}  // namespace vantrel::platform

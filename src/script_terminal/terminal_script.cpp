@@ -58,7 +58,7 @@ std::vector<std::string> script_opener_command(ScriptOpener opener, bool iterm_i
 }
 
 Status open_in_script_terminal(std::string_view launcher_path, std::string_view launch_name,
-                               const std::vector<std::string>& launcher_args, ScriptTerminalHost& host,
+                               const std::vector<std::string>& launcher_args, platform::ScriptTerminalHost& host,
                                ScriptOpener opener, std::string_view iterm_path) {
     if (launch_name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos)
         return fail("Launch name contains invalid characters");

@@ -4,13 +4,12 @@
 // iTerm or Terminal on macOS, with x-terminal-emulator on the Linux host.
 // Every run writes a script of its own under a name nobody can foresee, and
 // a script that its terminal never ran is removed again.
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal_support.hpp"
+#include "platform/script_terminal_host.hpp"
 #include "support/result.hpp"
 
 namespace vantrel {
@@ -51,32 +50,12 @@ inline constexpr const char* kITermPath = "/Applications/iTerm.app";
 // The program and arguments that open the script in a terminal.
 std::vector<std::string> script_opener_command(ScriptOpener opener, bool iterm_installed, std::string_view script);
 
-// What the launch needs of the system; the real one is in the platform layer.
-class ScriptTerminalHost {
-public:
-    virtual ~ScriptTerminalHost() = default;
-    virtual std::optional<std::string> environment(const char* name) = 0;
-    virtual std::optional<std::string> system_user_temporary_folder() = 0;
-    // Whether the path's metadata can be read, links followed.
-    virtual bool exists(const std::string& path) = 0;
-    // A part for a file name that nobody can foresee.
-    virtual std::string unique_name_part() = 0;
-    // Creates a new file at exactly this path (never an existing file or
-    // link), writes it straight through, mode 0755.
-    virtual Result<platform::CreatedFile> create_executable_script(const std::string& path, std::string_view text) = 0;
-    // Removes the file while its path still names it.
-    virtual void remove_created_file(const platform::CreatedFile& file) = 0;
-    // Starts the program found in PATH's absolute folders without waiting
-    // for it; `after_failure` runs once it has ended with a failure.
-    virtual Status start_detached(const std::vector<std::string>& argv, std::function<void()> after_failure) = 0;
-};
-
 // Refuses a launch name with "/" or a NUL byte, and any word with a NUL byte
 // (bash would drop it), before anything is written; then writes the script,
 // opens it, and answers once the opener has started. When the opener cannot
 // start, or ends with a failure, the script is removed.
 Status open_in_script_terminal(std::string_view launcher_path, std::string_view launch_name,
-                               const std::vector<std::string>& launcher_args, ScriptTerminalHost& host,
+                               const std::vector<std::string>& launcher_args, platform::ScriptTerminalHost& host,
                                ScriptOpener opener = host_script_opener, std::string_view iterm_path = kITermPath);
 
 }  // namespace vantrel

@@ -21,7 +21,7 @@ std::string escape_semicolons(std::string_view text) {
 // a tab included: so a quoted form with a space is handed over without its
 // outer quotes, and any other (one with a tab alone too) whole.
 std::string windows_terminal_child_argument(std::string_view word) {
-    std::string child = quote_windows_argument(word);
+    std::string child = platform::quote_windows_argument(word);
     if (child.find(' ') != std::string::npos) child = child.substr(1, child.size() - 2);
     return escape_semicolons(child);
 }
@@ -29,8 +29,8 @@ std::string windows_terminal_child_argument(std::string_view word) {
 // Standard quoting, forced for words with "%" so that a "%" is never the last
 // character of the line and always has a character after it to escape.
 std::string quote_for_console(std::string_view word) {
-    if (word.find('%') == std::string_view::npos) return quote_windows_argument(word);
-    return quote_windows_argument_always(word);
+    if (word.find('%') == std::string_view::npos) return platform::quote_windows_argument(word);
+    return platform::quote_windows_argument_always(word);
 }
 
 std::string escape_for_cmd(std::string_view text) {
@@ -58,13 +58,13 @@ std::string windows_terminal_command_line(std::string_view title, std::string_vi
     // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on
     // a literal + a returned string.
     std::string line = "wt.exe new-tab --title ";
-    line += quote_windows_argument(escape_semicolons(title));
+    line += platform::quote_windows_argument(escape_semicolons(title));
     line += " --";
     std::vector<std::string> child_words = {"powershell", "-NoExit", "-File", std::string(script_path)};
     child_words.insert(child_words.end(), launcher_args.begin(), launcher_args.end());
     for (const auto& word : child_words) {
         line += ' ';
-        line += quote_windows_argument(windows_terminal_child_argument(word));
+        line += platform::quote_windows_argument(windows_terminal_child_argument(word));
     }
     return line;
 }
@@ -81,7 +81,7 @@ std::string console_command_line(std::string_view script_path, const std::vector
 }
 
 Status open_in_windows_terminal(std::string_view script_path, std::string_view launch_name,
-                                const std::vector<std::string>& launcher_args, WindowsTerminalStarter& starter) {
+                                const std::vector<std::string>& launcher_args, platform::WindowsTerminalStarter& starter) {
     // The command line would end at the byte, cutting the word short.
     if (platform::holds_nul_byte(script_path) || platform::holds_nul_byte(launch_name) ||
         platform::holds_nul_byte(launcher_args))

@@ -2,23 +2,15 @@
 // Running a launch in a new terminal on Windows: a Windows Terminal tab when
 // wt.exe is installed, otherwise a PowerShell console opened through cmd.exe.
 // The command lines are pure functions; the process calls come through
-// `WindowsTerminalStarter` so that the choices are tested on any host.
+// `platform::WindowsTerminalStarter` so that the choices are tested on any host.
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/windows_terminal_starter.hpp"
 #include "support/result.hpp"
 
 namespace vantrel {
-
-class WindowsTerminalStarter {
-public:
-    virtual ~WindowsTerminalStarter() = default;
-    // `where wt.exe`, hidden, output discarded: true only for exit code 0.
-    virtual bool windows_terminal_installed() = 0;
-    // Starts the command line with its window shown, without waiting.
-    virtual Status start_visible(const std::string& command_line) = 0;
-};
 
 // "Vantrel: <name>"
 std::string windows_terminal_title(std::string_view launch_name);
@@ -41,6 +33,6 @@ std::string console_command_line(std::string_view script_path, const std::vector
 // pass through cmd.exe or a terminal command line intact), probes for Windows Terminal and
 // starts the matching form. A failed wt.exe start fails; it does not fall back.
 Status open_in_windows_terminal(std::string_view script_path, std::string_view launch_name,
-                                const std::vector<std::string>& launcher_args, WindowsTerminalStarter& starter);
+                                const std::vector<std::string>& launcher_args, platform::WindowsTerminalStarter& starter);
 
 }  // namespace vantrel

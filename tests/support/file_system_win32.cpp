@@ -42,7 +42,7 @@ std::filesystem::path start_on_linux_side(const std::string& script, std::vector
         "printf %s $r > \"$marker.tmp\" && mv \"$marker.tmp\" \"$marker\"",
         "sh", unix_path(marker)};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::wstring line = wide(join_windows_command_line(words));
+    std::wstring line = wide(platform::join_windows_command_line(words));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};

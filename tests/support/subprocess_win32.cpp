@@ -51,7 +51,7 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
     HANDLE out = inheritable_file(streams / "out", GENERIC_WRITE, CREATE_ALWAYS);
     HANDLE err = inheritable_file(streams / "err", GENERIC_WRITE, CREATE_ALWAYS);
 
-    std::wstring command_line = wide(join_windows_command_line(argv));
+    std::wstring command_line = wide(platform::join_windows_command_line(argv));
     std::wstring environment = environment_block(options.env);
     std::wstring cwd = options.cwd ? wide(*options.cwd) : std::wstring();
 

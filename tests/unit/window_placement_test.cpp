@@ -6,7 +6,7 @@ using namespace vantrel;
 
 TEST(WindowPlacement, CentresOnMonitorAtEightTenthsHeight) {
     struct Case {
-        MonitorGeometry monitor;
+        shell::MonitorGeometry monitor;
         WindowPlacement expected;
     };
     for (const Case& c : std::vector<Case>{

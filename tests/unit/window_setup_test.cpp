@@ -10,12 +10,12 @@ using namespace vantrel;
 
 namespace {
 
-struct FakeWindow final : PlaceableWindow {
-    std::optional<MonitorGeometry> monitor;
+struct FakeWindow final : shell::PlaceableWindow {
+    std::optional<shell::MonitorGeometry> monitor;
     bool refuse_size = false;
     std::vector<std::string> requests;
 
-    std::optional<MonitorGeometry> current_monitor() override {
+    std::optional<shell::MonitorGeometry> current_monitor() override {
         requests.push_back("monitor");
         return monitor;
     }
@@ -30,9 +30,9 @@ struct FakeWindow final : PlaceableWindow {
     }
 };
 
-struct FakeApp final : WindowRegistry {
+struct FakeApp final : shell::WindowRegistry {
     std::map<std::string, FakeWindow*, std::less<>> windows;
-    PlaceableWindow* find_window(std::string_view label) override {
+    shell::PlaceableWindow* find_window(std::string_view label) override {
         auto it = windows.find(label);
         return it == windows.end() ? nullptr : it->second;
     }
@@ -42,7 +42,7 @@ struct FakeApp final : WindowRegistry {
 
 TEST(SizeMainWindow, SizesAndCentresMainOnItsMonitor) {
     FakeWindow main, other;
-    main.monitor = MonitorGeometry{-1920, 0, 1920, 1080};
+    main.monitor = shell::MonitorGeometry{-1920, 0, 1920, 1080};
     FakeApp app;
     app.windows = {{"main", &main}, {"other", &other}};
     EXPECT_TRUE(size_main_window(app).ok());
@@ -52,7 +52,7 @@ TEST(SizeMainWindow, SizesAndCentresMainOnItsMonitor) {
 
 TEST(SizeMainWindow, RequestsThePositionEvenWhenTheSizeIsRefused) {
     FakeWindow main;
-    main.monitor = MonitorGeometry{0, 0, 1920, 1080};
+    main.monitor = shell::MonitorGeometry{0, 0, 1920, 1080};
     main.refuse_size = true;
     FakeApp app;
     app.windows = {{"main", &main}};

@@ -1,20 +1,18 @@
-#include "windows_terminal/system_windows_starter.hpp"
+#include "platform/windows_terminal_starter.hpp"
 
 #include "platform/process.hpp"
 #include "platform/windows_start.hpp"
 
-namespace vantrel {
+namespace vantrel::platform {
 namespace {
 
 class SystemWindowsTerminalStarter final : public WindowsTerminalStarter {
 public:
     bool windows_terminal_installed() override {
-        auto outcome = platform::run_process({"where", {"wt.exe"}, std::nullopt});
+        auto outcome = run_process({"where", {"wt.exe"}, std::nullopt});
         return outcome.ok() && outcome->succeeded();
     }
-    Status start_visible(const std::string& command_line) override {
-        return platform::start_visible_command_line(command_line);
-    }
+    Status start_visible(const std::string& command_line) override { return start_visible_command_line(command_line); }
 };
 
 }  // namespace
@@ -24,4 +22,4 @@ WindowsTerminalStarter& system_windows_terminal_starter() {
     return starter;
 }
 
-}  // namespace vantrel
+}  // namespace vantrel::platform

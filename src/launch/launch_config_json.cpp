@@ -1,9 +1,10 @@
-#include "launch/launch_config.hpp"
+#include "launch/launch_config_json.hpp"
 
 #include <functional>
 #include <limits>
 #include <optional>
 #include <span>
+#include <string_view>
 
 namespace vantrel {
 namespace {
@@ -185,8 +186,6 @@ OrderedJson string_list(const std::vector<std::string>& items) {
 }
 
 }  // namespace
-
-LaunchConfig default_launch_config() { return LaunchConfig{}; }
 
 Result<LaunchConfig> read_launch_config(const Json& value) {
     LaunchConfig config{};
