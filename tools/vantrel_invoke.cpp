@@ -27,6 +27,7 @@
 #include "json/json_text.hpp"
 #include "platform/home_folder.hpp"
 #include "platform/paths.hpp"
+#include "support/host.hpp"
 
 using namespace vantrel;
 

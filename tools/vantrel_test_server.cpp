@@ -41,6 +41,7 @@
 #include "shell/bridge.hpp"
 #include "shell/component_args.hpp"
 #include "shell/page_scripts.hpp"
+#include "support/host.hpp"
 
 using namespace vantrel;
 using namespace vantrel::shell;

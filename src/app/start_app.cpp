@@ -13,6 +13,7 @@
 #include "manifest/context.hpp"
 #include "platform/thread.hpp"
 #include "shell/shell.hpp"
+#include "support/host.hpp"
 
 namespace vantrel {
 

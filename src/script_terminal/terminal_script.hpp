@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/script_terminal_host.hpp"
+#include "support/host.hpp"
 #include "support/result.hpp"
 
 namespace vantrel {
@@ -39,11 +40,9 @@ std::string terminal_script_text(std::string_view script_file, std::string_view 
 
 enum class ScriptOpener { macos_open, x_terminal_emulator };
 
-#ifdef __APPLE__
-inline constexpr ScriptOpener host_script_opener = ScriptOpener::macos_open;
-#else
-inline constexpr ScriptOpener host_script_opener = ScriptOpener::x_terminal_emulator;
-#endif
+// macOS opens the script with `open -a`; the Linux host with x-terminal-emulator.
+inline constexpr ScriptOpener host_script_opener =
+    running_host == Host::macos ? ScriptOpener::macos_open : ScriptOpener::x_terminal_emulator;
 
 inline constexpr const char* kITermPath = "/Applications/iTerm.app";
 
