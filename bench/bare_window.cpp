@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/gtk/startup_trace.hpp"
+#include "shell_gtk/startup_trace.hpp"
 
 namespace vantrel::bench {
 std::string_view bare_page();

@@ -15,6 +15,7 @@
 #include "child.hpp"
 #include "json/json.hpp"
 #include "launch/launch_config.hpp"
+#include "launch/launch_config_json.hpp"
 #include "launch/launch_file.hpp"
 #include "report.hpp"
 

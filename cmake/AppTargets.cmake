@@ -1,6 +1,7 @@
 # The desktop application, included from src/: the page (Vite), the
 # generated sources (asset table, permission table, page scripts, window
-# icon), the manifest and shell libraries and the vantrel-ui executable.
+# icons), the layers manifest, shell, shell_gtk and app, and the vantrel-ui
+# executable.
 # One `cmake --build` gives a binary with the current page inside.
 set(gen "${CMAKE_CURRENT_BINARY_DIR}/generated")
 file(MAKE_DIRECTORY "${gen}")
@@ -57,38 +58,40 @@ function(vantrel_embed_files output namespace)
     VERBATIM)
 endfunction()
 
-if(WIN32)
-  set(window_icon "${manifest}/icons/window-icon-16.rgba")
-else()
-  set(window_icon "${manifest}/icons/window-icon-32.rgba")
-endif()
-vantrel_embed_files("${gen}/window_icon_data.cpp" vantrel "window_icon_rgba=${window_icon}")
+# Each window icon in a source of its own: the manifest's code names the one
+# its host carries, and only that one is linked.
+foreach(side IN ITEMS 16 32)
+  vantrel_embed_files("${gen}/window_icon_${side}.cpp" vantrel
+                      "window_icon_${side}_rgba=${manifest}/icons/window-icon-${side}.rgba")
+endforeach()
 vantrel_embed_files("${gen}/page_scripts.cpp" vantrel::shell
                     "bridge_script=${CMAKE_CURRENT_SOURCE_DIR}/shell/scripts/bridge.js"
                     "dialog_script=${CMAKE_CURRENT_SOURCE_DIR}/shell/scripts/dialog.js"
                     "open_links_script=${CMAKE_CURRENT_SOURCE_DIR}/shell/scripts/open_links.js"
                     "startup_trace_script=${CMAKE_CURRENT_SOURCE_DIR}/shell/scripts/startup_trace.js")
 
-# --- libraries ----------------------------------------------------------------------
-file(GLOB manifest_sources CONFIGURE_DEPENDS manifest/*.cpp)
-add_library(vantrel_manifest STATIC ${manifest_sources} "${gen}/permission_table.cpp" "${gen}/window_icon_data.cpp")
-target_link_libraries(vantrel_manifest PUBLIC vantrel_core vantrel_version PRIVATE PkgConfig::BROTLI vantrel_warnings)
+# --- layers (cmake/Layers.cmake) ---------------------------------------------------
+# The compiled-in context: identity, window, permission set, icons.
+vantrel_layer(manifest USES json
+              SOURCES "${gen}/permission_table.cpp" "${gen}/window_icon_16.cpp" "${gen}/window_icon_32.cpp"
+              LINK vantrel_version)
+target_link_libraries(vantrel_manifest PRIVATE PkgConfig::BROTLI)
 
 # The page this build carries; kept apart so that tools and tests can build
 # a context around a table of their own.
 add_library(vantrel_assets STATIC "${gen}/embedded_assets.cpp")
 target_link_libraries(vantrel_assets PUBLIC vantrel_manifest PRIVATE vantrel_warnings)
 
-# The shell's neutral part: bridge routing, origin rules, asset serving,
-# component arguments. No GTK here.
-file(GLOB shell_sources CONFIGURE_DEPENDS shell/*.cpp)
-add_library(vantrel_shell STATIC ${shell_sources} "${gen}/page_scripts.cpp")
-target_link_libraries(vantrel_shell PUBLIC vantrel_manifest PRIVATE vantrel_warnings)
+# The shell's neutral part: what the application needs of a shell, its
+# windows, bridge routing, origin rules, asset serving, component arguments.
+# No GTK here.
+vantrel_layer(shell USES manifest commands SOURCES "${gen}/page_scripts.cpp")
 
 # GTK 3 + WebKitGTK 4.1: the only place GTK is included.
-file(GLOB shell_gtk_sources CONFIGURE_DEPENDS shell/gtk/*.cpp)
-add_library(vantrel_shell_gtk STATIC ${shell_gtk_sources})
-target_link_libraries(vantrel_shell_gtk PUBLIC vantrel_shell PkgConfig::GTK3 PkgConfig::WEBKITGTK PRIVATE vantrel_warnings)
+vantrel_layer(shell_gtk USES shell LINK PkgConfig::GTK3 PkgConfig::WEBKITGTK)
 
-add_executable(vantrel-ui app/main.cpp app/start_app.cpp)
-target_link_libraries(vantrel-ui PRIVATE vantrel_shell_gtk vantrel_assets vantrel_warnings)
+# Start-up and window setup with the page this build carries, written
+# against the neutral shell: the executable links the shell it runs on.
+vantrel_layer(app USES shell EXCLUDE main.cpp LINK vantrel_assets)
+add_executable(vantrel-ui app/main.cpp)
+target_link_libraries(vantrel-ui PRIVATE vantrel_app vantrel_shell_gtk vantrel_warnings)

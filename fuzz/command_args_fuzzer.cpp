@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/dispatcher.hpp"
+#include "commands/record_arguments.hpp"
 #include "config/workspaces.hpp"
 #include "fuzz_check.hpp"
 #include "launch/launch_config.hpp"

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "json/json_text.hpp"
+#include "launch/launch_config_json.hpp"
 #include "launch_file_limits.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -6,6 +6,7 @@
 #include <set>
 #include <string_view>
 
+#include "launch/launch_config_json.hpp"
 #include "launch/launch_file.hpp"
 #include "support/utf8.hpp"
 

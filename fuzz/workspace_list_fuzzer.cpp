@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "commands/record_answers.hpp"
 #include "config/workspaces.hpp"
 #include "fuzz_check.hpp"
 

@@ -21,12 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "app/initial_workspace.hpp"
 #include "commands/dispatcher.hpp"
+#include "commands/initial_workspace.hpp"
 #include "json/json.hpp"
 #include "json/json_text.hpp"
 #include "platform/home_folder.hpp"
 #include "platform/paths.hpp"
+#include "support/host.hpp"
 
 using namespace vantrel;
 

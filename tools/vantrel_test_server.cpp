@@ -32,15 +32,16 @@
 #include <thread>
 #include <vector>
 
-#include "app/initial_workspace.hpp"
 #include "commands/arguments.hpp"
 #include "commands/dispatcher.hpp"
+#include "commands/initial_workspace.hpp"
 #include "json/json_text.hpp"
 #include "manifest/context.hpp"
 #include "shell/app_origin.hpp"
 #include "shell/bridge.hpp"
 #include "shell/component_args.hpp"
 #include "shell/page_scripts.hpp"
+#include "support/host.hpp"
 
 using namespace vantrel;
 using namespace vantrel::shell;

@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "app/initial_workspace.hpp"
 #include "app/window_setup.hpp"
 #include "commands/dispatcher.hpp"
+#include "commands/initial_workspace.hpp"
 #include "manifest/asset_table.hpp"
 #include "manifest/context.hpp"
 #include "platform/thread.hpp"
 #include "shell/shell.hpp"
+#include "support/host.hpp"
 
 namespace vantrel {
 

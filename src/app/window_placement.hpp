@@ -4,14 +4,9 @@
 // the window system's own integer types do.
 #include <cstdint>
 
-namespace vantrel {
+#include "shell/window.hpp"
 
-struct MonitorGeometry {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-};
+namespace vantrel {
 
 struct WindowPlacement {
     std::uint32_t width = 0;
@@ -23,7 +18,7 @@ struct WindowPlacement {
 
 inline constexpr std::uint32_t kMainWindowWidth = 720;
 
-constexpr WindowPlacement main_window_placement(const MonitorGeometry& monitor) {
+constexpr WindowPlacement main_window_placement(const shell::MonitorGeometry& monitor) {
     WindowPlacement p;
     p.width = kMainWindowWidth;
     p.height = static_cast<std::uint32_t>(monitor.height * 8u) / 10u;

@@ -1,11 +1,13 @@
 #include "app/window_setup.hpp"
 
+#include "app/window_placement.hpp"
+
 namespace vantrel {
 
-Status size_main_window(WindowRegistry& app) {
-    PlaceableWindow* window = app.find_window("main");
+Status size_main_window(shell::WindowRegistry& app) {
+    shell::PlaceableWindow* window = app.find_window("main");
     if (window == nullptr) return ok_status();
-    std::optional<MonitorGeometry> monitor = window->current_monitor();
+    std::optional<shell::MonitorGeometry> monitor = window->current_monitor();
     if (!monitor) return ok_status();
     WindowPlacement placement = main_window_placement(*monitor);
     (void)window->set_size(placement.width, placement.height);

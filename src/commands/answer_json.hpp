@@ -1,6 +1,6 @@
 #pragma once
-// Results written as the compact JSON of an answer. Record types bring their
-// own `answer_json` overloads next to their writers.
+// Results written as the compact JSON of an answer: text, flags, nothing and
+// lists. The records' own are in record_answers.hpp.
 #include <string>
 #include <vector>
 

@@ -1,5 +1,8 @@
+#include "cache_clean/cache_clean.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/initial_workspace_commands.hpp"
+#include "commands/record_answers.hpp"
+#include "commands/record_arguments.hpp"
 #include "commands/run_in_terminal.hpp"
 #include "config/engine_probe.hpp"
 #include "config/launch_storage.hpp"
@@ -8,7 +11,6 @@
 #include "config/workspaces.hpp"
 #include "launch/launch_config.hpp"
 #include "launch/launcher_args.hpp"
-#include "terminal/cache_clean.hpp"
 
 namespace vantrel {
 

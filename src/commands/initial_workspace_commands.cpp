@@ -1,6 +1,6 @@
 #include "commands/initial_workspace_commands.hpp"
 
-#include "app/initial_workspace.hpp"
+#include "commands/initial_workspace.hpp"
 #include "platform/paths.hpp"
 
 namespace vantrel {

@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "json/json.hpp"
 #include "platform/process.hpp"
 #include "support/utf8.hpp"
 
@@ -17,14 +16,6 @@ std::optional<std::string> engine_version(const char* program, const char* forma
 }
 
 }  // namespace
-
-std::string answer_json(const DockerStatus& status) {
-    OrderedJson value = OrderedJson::object();
-    value["running"] = status.running;
-    value["engine"] = status.engine;
-    value["version"] = status.version;
-    return dump_compact(value);
-}
 
 DockerStatus probe_container_engine(std::chrono::milliseconds limit) {
     if (auto version = engine_version("docker", "{{.ServerVersion}}", limit)) return {true, "docker", *version};

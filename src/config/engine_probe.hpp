@@ -13,8 +13,6 @@ struct DockerStatus {
     bool operator==(const DockerStatus&) const = default;
 };
 
-std::string answer_json(const DockerStatus& status);
-
 // How long one engine tool may take, reading its output included, before it
 // is killed and counts as not answering; a hung tool must not pile up
 // behind the page's regular polls.

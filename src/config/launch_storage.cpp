@@ -137,15 +137,6 @@ std::optional<std::string_view> field_with_line_break(const LaunchConfig& c) {
 
 }  // namespace
 
-std::string answer_json(const LaunchEntry& entry) {
-    // Written straight out: a listing answers thousands of these, and a JSON
-    // object per entry cost more than reading the folder.
-    std::string out = "{\"name\":";
-    out += json_string_literal(entry.name);
-    out += entry.shared ? ",\"shared\":true}" : ",\"shared\":false}";
-    return out;
-}
-
 fs::path launches_dir(const std::string& workspace, bool shared) {
     fs::path dir = platform::path_from_utf8(workspace);
     for (const fs::path& name : folders_above_launches(shared)) dir /= name;

@@ -17,8 +17,6 @@ struct LaunchEntry {
     bool operator==(const LaunchEntry&) const = default;
 };
 
-std::string answer_json(const LaunchEntry& entry);
-
 std::filesystem::path launches_dir(const std::string& workspace, bool shared);
 
 // The command bodies. A workspace may carry links: they are followed while

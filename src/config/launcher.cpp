@@ -3,6 +3,7 @@
 #include "platform/files.hpp"
 #include "platform/home_folder.hpp"
 #include "platform/paths.hpp"
+#include "support/host.hpp"
 #include "support/utf8.hpp"
 
 namespace vantrel {

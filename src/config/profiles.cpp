@@ -3,19 +3,11 @@
 #include <set>
 
 #include "config/launcher.hpp"
-#include "json/json.hpp"
 #include "platform/folder_entries.hpp"
 #include "platform/home_folder.hpp"
 #include "platform/paths.hpp"
 
 namespace vantrel {
-
-std::string answer_json(const ProfileEntry& entry) {
-    OrderedJson value = OrderedJson::object();
-    value["name"] = entry.name;
-    value["scope"] = entry.scope;
-    return dump_compact(value);
-}
 
 std::vector<std::string> list_config_profiles(const std::filesystem::path& config_path) {
     std::vector<std::string> names;

@@ -15,8 +15,6 @@ struct ProfileEntry {
     bool operator==(const ProfileEntry&) const = default;
 };
 
-std::string answer_json(const ProfileEntry& entry);
-
 // The profile names of the siblings of `config_path` that are folders named
 // "<last component of config_path>." followed by dot-separated names, each
 // name once, in the file system's listing order.

@@ -99,20 +99,6 @@ Result<WorkspacesFile> read_file(const JsonCursor& at) {
     return invalid_type(at, kWorkspacesFile);
 }
 
-OrderedJson to_json(const WorkspacesFile& file) {
-    OrderedJson entries = OrderedJson::array();
-    for (const WorkspaceEntry& entry : file.workspaces) {
-        OrderedJson item = OrderedJson::object();
-        item["path"] = entry.path;
-        item["displayName"] = entry.display_name;
-        entries.push_back(std::move(item));
-    }
-    OrderedJson root = OrderedJson::object();
-    root["workspaces"] = std::move(entries);
-    root["lastUsed"] = file.last_used;
-    return root;
-}
-
 // The list is small: a larger file, a pipe or a device is refused before
 // anything is read from it.
 constexpr platform::ReadLimit kListLimit{1 << 20, "Workspace list is too large",
@@ -170,9 +156,21 @@ Result<WorkspacesFile> read_workspaces_file(const std::string& text) { return re
 
 Result<WorkspacesFile> read_workspaces_file(const Json& value) { return read_file(JsonCursor(value)); }
 
-std::string write_workspaces_file(const WorkspacesFile& file) { return dump_indented(to_json(file)); }
+OrderedJson workspaces_file_json(const WorkspacesFile& file) {
+    OrderedJson entries = OrderedJson::array();
+    for (const WorkspaceEntry& entry : file.workspaces) {
+        OrderedJson item = OrderedJson::object();
+        item["path"] = entry.path;
+        item["displayName"] = entry.display_name;
+        entries.push_back(std::move(item));
+    }
+    OrderedJson root = OrderedJson::object();
+    root["workspaces"] = std::move(entries);
+    root["lastUsed"] = file.last_used;
+    return root;
+}
 
-std::string answer_json(const WorkspacesFile& file) { return dump_compact(to_json(file)); }
+std::string write_workspaces_file(const WorkspacesFile& file) { return dump_indented(workspaces_file_json(file)); }
 
 WorkspacesFile drop_missing_folders(WorkspacesFile file) {
     std::erase_if(file.workspaces, [](const WorkspaceEntry& entry) {
@@ -196,15 +194,6 @@ Status save_workspaces(WorkspacesFile data) {
     if (auto made = platform::create_folders(path.parent_path()); !made) return made;
     if (auto kept = keep_unreadable_list(path); !kept) return kept;
     return platform::replace_file_atomically(path, write_workspaces_file(data));
-}
-
-Result<WorkspacesFile> ArgReader<WorkspacesFile>::read(std::string_view command, std::string_view key,
-                                                       const CallArgs& args) {
-    auto value = lookup_arg(command, key, args);
-    if (!value) return Error{value.error()};
-    auto file = read_workspaces_file(**value);
-    if (!file) return fail(invalid_args_text(key, command, file.error()));
-    return file;
 }
 
 }  // namespace vantrel

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/command_row.hpp"
 #include "json/json_text.hpp"
 #include "support/result.hpp"
 
@@ -43,12 +42,13 @@ Result<WorkspacesFile> read_workspaces_file(const std::string& text);
 Result<WorkspacesFile> read_workspaces_file(const Json& value);
 Result<std::vector<WorkspaceEntry>> read_workspace_entries(const JsonCursor& workspaces);
 
+// The record as JSON, keys in field order: the file's text and the answer
+// both carry it.
+OrderedJson workspaces_file_json(const WorkspacesFile& file);
+
 // The file's text: two-space indentation, keys in field order, no final
 // line feed.
 std::string write_workspaces_file(const WorkspacesFile& file);
-
-// The answer: the same keys and order, compact.
-std::string answer_json(const WorkspacesFile& file);
 
 // The record without the entries whose folders are gone; `last_used` stays.
 WorkspacesFile drop_missing_folders(WorkspacesFile file);
@@ -56,11 +56,5 @@ WorkspacesFile drop_missing_folders(WorkspacesFile file);
 // Command bodies.
 Result<WorkspacesFile> load_workspaces();
 Status save_workspaces(WorkspacesFile data);
-
-// The `data` argument, read by the same rules as the file.
-template <>
-struct ArgReader<WorkspacesFile> {
-    static Result<WorkspacesFile> read(std::string_view command, std::string_view key, const CallArgs& args);
-};
 
 }  // namespace vantrel

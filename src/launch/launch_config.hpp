@@ -1,14 +1,9 @@
 #pragma once
-// One launch configuration: the record, its defaults and its JSON form, as
-// the page sends it and as `load_launch` answers it.
+// One launch configuration: the record and its defaults. Its JSON form is in
+// launch_config_json.hpp, its launch-file text in launch_file.hpp.
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
-
-#include "commands/command_row.hpp"
-#include "json/json.hpp"
-#include "support/result.hpp"
 
 namespace vantrel {
 
@@ -64,25 +59,6 @@ struct LaunchConfig {
     bool operator==(const LaunchConfig&) const = default;
 };
 
-LaunchConfig default_launch_config();
-
-// Strict reading: every field required but `langs` (and `hidden` of an
-// environment entry), exact JSON types, keys visited in ascending byte order
-// so that the first wrong value by key order is the one reported.
-Result<LaunchConfig> read_launch_config(const Json& value);
-
-// Compact JSON with all 26 keys in field order.
-std::string write_launch_config(const LaunchConfig& config);
-
-// The argument `config` of a command, read as above; failures carry the
-// dispatcher's invalid-argument text for the key.
-Result<LaunchConfig> read_config_arg(std::string_view command, const CallArgs& args);
-
-template <>
-struct ArgReader<LaunchConfig> {
-    static Result<LaunchConfig> read(std::string_view command, std::string_view key, const CallArgs& args);
-};
-
-inline std::string answer_json(const LaunchConfig& config) { return write_launch_config(config); }
+inline LaunchConfig default_launch_config() { return LaunchConfig{}; }
 
 }  // namespace vantrel

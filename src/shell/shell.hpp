@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/window_setup.hpp"
 #include "commands/call.hpp"
 #include "manifest/context.hpp"
+#include "shell/window.hpp"
 #include "support/result.hpp"
 
 namespace vantrel::shell {

@@ -3,8 +3,8 @@
 #include <future>
 #include <thread>
 
-#include "app/initial_workspace.hpp"
 #include "commands/dispatcher.hpp"
+#include "commands/initial_workspace.hpp"
 #include "json/json_text.hpp"
 #include "manifest/context.hpp"
 #include "shell/app_origin.hpp"

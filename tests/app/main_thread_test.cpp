@@ -1,4 +1,4 @@
-#include "shell/gtk/main_thread.hpp"
+#include "shell_gtk/main_thread.hpp"
 
 #include <glib.h>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "manifest/app_version.hpp"
 #include "manifest/asset_table.hpp"
 #include "manifest/context.hpp"
-#include "support/flavor.hpp"
+#include "support/host.hpp"
 
 using namespace vantrel;
 

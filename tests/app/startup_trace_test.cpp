@@ -1,4 +1,4 @@
-#include "shell/gtk/startup_trace.hpp"
+#include "shell_gtk/startup_trace.hpp"
 
 #include <gtest/gtest.h>
 

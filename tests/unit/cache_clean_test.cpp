@@ -1,4 +1,4 @@
-#include "terminal/cache_clean.hpp"
+#include "cache_clean/cache_clean.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <future>
 #include <mutex>
 
-#include "app/initial_workspace.hpp"
+#include "commands/initial_workspace.hpp"
 #include "platform/thread.hpp"
 #include "support/file_system.hpp"
 #include "support/temp_dir.hpp"

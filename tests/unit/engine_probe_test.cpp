@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/record_answers.hpp"
 #include "support/stand_ins.hpp"
 #include "support/temp_dir.hpp"
 

@@ -1,4 +1,4 @@
-#include "app/initial_workspace.hpp"
+#include "commands/initial_workspace.hpp"
 
 #include <gtest/gtest.h>
 

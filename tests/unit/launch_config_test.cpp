@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/record_answers.hpp"
+#include "commands/record_arguments.hpp"
+#include "launch/launch_config_json.hpp"
+
 using namespace vantrel;
 
 namespace {

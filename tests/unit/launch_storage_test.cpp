@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "commands/record_answers.hpp"
 #include "launch/launch_file.hpp"
 #include "platform/open_folder.hpp"
 #include "support/file_system.hpp"

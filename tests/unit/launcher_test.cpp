@@ -4,6 +4,7 @@
 
 #include "support/home.hpp"
 #include "support/file_system.hpp"
+#include "support/host.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace vantrel;

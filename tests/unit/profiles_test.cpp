@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "commands/record_answers.hpp"
 #include "support/home.hpp"
 #include "support/file_system.hpp"
 #include "support/temp_dir.hpp"

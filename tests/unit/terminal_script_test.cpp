@@ -1,9 +1,9 @@
-#include "macos/terminal_script.hpp"
+#include "script_terminal/terminal_script.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "macos/system_script_host.hpp"
+#include "platform/script_terminal_host.hpp"
 #include "platform/terminal_support.hpp"
 #include "support/stand_ins.hpp"
 #include "support/subprocess.hpp"
@@ -23,7 +23,7 @@ const std::vector<std::string> kHostileWords = {
 
 fs::perms mode_of(const fs::path& path) { return fs::symlink_status(path).permissions() & fs::perms::all; }
 
-struct FakeHost : ScriptTerminalHost {
+struct FakeHost : platform::ScriptTerminalHost {
     std::optional<std::string> tmpdir = "/tmp/x";
     bool iterm = false;
     int runs = 0;
@@ -52,8 +52,8 @@ struct FakeHost : ScriptTerminalHost {
 
 // The system host with a name part chosen by the test, so that it can plant
 // something at the very path a run will use.
-struct ForeseeableHost : ScriptTerminalHost {
-    ScriptTerminalHost& system = system_script_terminal_host();
+struct ForeseeableHost : platform::ScriptTerminalHost {
+    platform::ScriptTerminalHost& system = platform::system_script_terminal_host();
     std::optional<std::string> environment(const char* name) override { return system.environment(name); }
     std::optional<std::string> system_user_temporary_folder() override { return std::nullopt; }
     bool exists(const std::string& path) override { return system.exists(path); }
@@ -82,7 +82,7 @@ struct SystemRun {
     }
     std::string open(const std::string& name, const std::vector<std::string>& args,
                      ScriptOpener opener = host_script_opener) {
-        return error_of(open_in_script_terminal(launcher.string(), name, args, system_script_terminal_host(), opener,
+        return error_of(open_in_script_terminal(launcher.string(), name, args, platform::system_script_terminal_host(), opener,
                                                 (dir / "no-iterm").string()));
     }
 };

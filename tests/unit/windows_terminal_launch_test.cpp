@@ -1,11 +1,11 @@
-#include "terminal/windows_terminal_launch.hpp"
+#include "windows_terminal/windows_terminal_launch.hpp"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "support/windows_command_decoders.hpp"
-#include "terminal/windows_quoting.hpp"
+#include "platform/windows_quoting.hpp"
 
 using namespace vantrel;
 using vantrel::test::decode_console_command_line;
@@ -70,7 +70,7 @@ void expect_round_trip(const std::string& script, const std::string& name, const
     EXPECT_EQ(std::vector<std::string>(console.argv.begin() + 1, console.argv.end()), expected);
 }
 
-struct FakeStarter : WindowsTerminalStarter {
+struct FakeStarter : platform::WindowsTerminalStarter {
     bool installed = false;
     Status start_result = ok_status();
     std::vector<std::string> started;
@@ -101,10 +101,10 @@ TEST(WindowsQuoting, FollowsTheStandardRule) {
              {"x\\\"y", "\"x\\\\\\\"y\""},
              {"tab\tx", "\"tab\tx\""},
          }) {
-        EXPECT_EQ(quote_windows_argument(c.word), c.quoted) << c.word;
+        EXPECT_EQ(platform::quote_windows_argument(c.word), c.quoted) << c.word;
     }
     for (const auto& word : kHostileWords) {
-        auto argv = split_windows_command_line("p.exe " + quote_windows_argument(word));
+        auto argv = split_windows_command_line("p.exe " + platform::quote_windows_argument(word));
         ASSERT_EQ(argv.size(), 2u) << word;
         EXPECT_EQ(argv[1], word);
     }
@@ -195,7 +195,7 @@ TEST(WindowsTerminalLaunch, RefusesNulBytesAndLineBreaksBeforeStartingAnything) 
 TEST(WindowsTerminalLaunch, DecodersCatchNaivelyBuiltLines) {
     // The decoders must fail lines that a plain join would produce.
     for (const char* word : {"a\"&calc", "x|y", "%PATH%", "%PATH:a=b%", "end^"}) {
-        std::string naive = "cmd.exe /d /v:off /c start powershell.exe -File " + quote_windows_argument(word);
+        std::string naive = "cmd.exe /d /v:off /c start powershell.exe -File " + platform::quote_windows_argument(word);
         auto decoded = decode_console_command_line(naive, kEnv);
         bool changed = !decoded.ok || decoded.argv.back() != word;
         EXPECT_TRUE(changed) << word;

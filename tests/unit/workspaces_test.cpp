@@ -9,6 +9,7 @@
 #endif
 
 #include "commands/dispatcher.hpp"
+#include "commands/record_answers.hpp"
 #include "support/file_system.hpp"
 #include "support/home.hpp"
 #ifndef _WIN32

@@ -7,7 +7,7 @@
 #include "platform/process.hpp"
 #include "platform/win32/find_program.hpp"
 #include "support/utf8.hpp"
-#include "terminal/windows_quoting.hpp"
+#include "platform/windows_quoting.hpp"
 
 namespace vantrel::platform {
 namespace {

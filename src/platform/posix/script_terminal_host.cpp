@@ -1,0 +1,32 @@
+#include "platform/script_terminal_host.hpp"
+
+#include "platform/terminal_support.hpp"
+
+namespace vantrel::platform {
+namespace {
+
+class SystemScriptTerminalHost final : public ScriptTerminalHost {
+public:
+    std::optional<std::string> environment(const char* name) override { return environment_variable(name); }
+    std::optional<std::string> system_user_temporary_folder() override {
+        return platform::system_user_temporary_folder();
+    }
+    bool exists(const std::string& path) override { return path_metadata_readable(path); }
+    std::string unique_name_part() override { return random_name_part(); }
+    Result<CreatedFile> create_executable_script(const std::string& path, std::string_view text) override {
+        return platform::create_executable_script(path, text);
+    }
+    void remove_created_file(const CreatedFile& file) override { platform::remove_created_file(file); }
+    Status start_detached(const std::vector<std::string>& argv, std::function<void()> after_failure) override {
+        return platform::start_detached(argv, std::move(after_failure));
+    }
+};
+
+}  // namespace
+
+ScriptTerminalHost& system_script_terminal_host() {
+    static SystemScriptTerminalHost host;
+    return host;
+}
+
+}  // namespace vantrel::platform

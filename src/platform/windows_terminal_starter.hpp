@@ -1,0 +1,23 @@
+#pragma once
+// What the terminal launch on Windows needs of the system, as one
+// interface, so that its choices are tested with a starter of the test's own
+// on any host.
+#include <string>
+
+#include "support/result.hpp"
+
+namespace vantrel::platform {
+
+class WindowsTerminalStarter {
+public:
+    virtual ~WindowsTerminalStarter() = default;
+    // `where wt.exe`, hidden, output discarded: true only for exit code 0.
+    virtual bool windows_terminal_installed() = 0;
+    // Starts the command line with its window shown, without waiting.
+    virtual Status start_visible(const std::string& command_line) = 0;
+};
+
+// The running system's starter (Windows only).
+WindowsTerminalStarter& system_windows_terminal_starter();
+
+}  // namespace vantrel::platform

@@ -1,0 +1,23 @@
+#include "shell_gtk/main_thread.hpp"
+
+#include <glib.h>
+
+namespace vantrel::shell::gtk {
+
+namespace {
+
+gboolean run_once(gpointer data) {
+    (*static_cast<std::function<void()>*>(data))();
+    return G_SOURCE_REMOVE;
+}
+
+void discard(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+}  // namespace
+
+void run_on_main_thread(std::function<void()> work) {
+    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_once, new std::function<void()>(std::move(work)),
+                               discard);
+}
+
+}  // namespace vantrel::shell::gtk
