@@ -14,10 +14,10 @@
 namespace vantrel::bench {
 
 struct ChildOptions {
-    std::vector<std::string> argv;  // argv[0] is a path
-    std::string cwd;                // empty: this program's
+    std::vector<std::string> argv;           // argv[0] is a path
+    std::string cwd;                         // empty: this program's
     std::map<std::string, std::string> env;  // set in the child, over this program's environment
-    bool read_stderr = false;       // read standard error instead of standard output (which is dropped)
+    bool read_stderr = false;                // read standard error instead of standard output (which is dropped)
 };
 
 class Child {

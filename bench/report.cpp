@@ -22,8 +22,8 @@ void print_row(const std::string& measure, const Figures& figures, const std::st
         std::snprintf(text, sizeof text, "%.*f%s%s", digits, value, unit.empty() ? "" : " ", unit.c_str());
         return std::string(text);
     };
-    std::printf("| %s | %s | %s | %s | %s |\n", measure.c_str(), cell(figures.min).c_str(), cell(figures.median).c_str(),
-                cell(figures.max).c_str(), target.c_str());
+    std::printf("| %s | %s | %s | %s | %s |\n", measure.c_str(), cell(figures.min).c_str(),
+                cell(figures.median).c_str(), cell(figures.max).c_str(), target.c_str());
     std::fflush(stdout);
 }
 

@@ -30,8 +30,8 @@ constexpr auto kSettle = std::chrono::seconds(2);
 struct Program {
     std::string label;
     std::string path;
-    std::string selector;     // the element that is there once the page is ready
-    std::string ready_file;   // relative to the folder the program is given
+    std::string selector;    // the element that is there once the page is ready
+    std::string ready_file;  // relative to the folder the program is given
 };
 
 struct Start {
@@ -141,7 +141,8 @@ void print_comparison(const std::string& measure, const std::vector<Start>& app,
     Figures r = figures_of(ratio);
     char rule[64] = "";
     if (target > 0) std::snprintf(rule, sizeof rule, "median <= %.1fx", target);
-    print_row(measure + ", application / bare page", r, "x", 2, target > 0 ? target_text(rule, r.median <= target) : "");
+    print_row(measure + ", application / bare page", r, "x", 2,
+              target > 0 ? target_text(rule, r.median <= target) : "");
 }
 
 }  // namespace

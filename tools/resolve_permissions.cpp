@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
     std::vector<gen::ComponentManifest> components;
     for (int i = 3; i < argc; ++i) {
         auto text = read(argv[i]);
-        auto manifest = text ? gen::parse_component_manifest(*text) : Result<gen::ComponentManifest>(Error{text.error()});
+        auto manifest =
+            text ? gen::parse_component_manifest(*text) : Result<gen::ComponentManifest>(Error{text.error()});
         if (!manifest) {
             std::cerr << "resolve-permissions: " << argv[i] << ": " << manifest.error() << '\n';
             return 1;

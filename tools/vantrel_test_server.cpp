@@ -106,12 +106,12 @@ constexpr std::string_view kMessageHandlerShim = R"JS(
 struct StandIn {
     std::mutex lock;
     std::string title;
-    Json messages = Json::array();  // texts of message boxes
-    Json confirms = Json::array();  // texts of confirmation boxes
-    Json pickers = Json::array();   // options of each picker
-    Json opened = Json::array();    // addresses given to the system
-    std::deque<Json> picker_answers;              // default: cancelled (null)
-    std::deque<bool> confirm_answers;             // default: Cancel (false)
+    Json messages = Json::array();     // texts of message boxes
+    Json confirms = Json::array();     // texts of confirmation boxes
+    Json pickers = Json::array();      // options of each picker
+    Json opened = Json::array();       // addresses given to the system
+    std::deque<Json> picker_answers;   // default: cancelled (null)
+    std::deque<bool> confirm_answers;  // default: Cancel (false)
 };
 
 class StandInComponents final : public ComponentCommands {
@@ -265,9 +265,8 @@ int main(int argc, char** argv) {
     for (const WindowConfig& window : context->config.windows)
         if (window.label == "main") state.title = window.title;
     StandInComponents components(state);
-    BridgeRouter router(context->permissions, components, [&dispatcher](Call call) {
-        return dispatcher.dispatch(std::move(call));
-    });
+    BridgeRouter router(context->permissions, components,
+                        [&dispatcher](Call call) { return dispatcher.dispatch(std::move(call)); });
     const std::string page_url = app_url("index.html");
     const std::string token = make_token();
     const std::string client = client_script(token);
@@ -291,18 +290,21 @@ int main(int argc, char** argv) {
         const bool call = request.path == "/__vantrel_test__/invoke";
         bool foreign = request.get_header_value("Host") != own_host || (!origin.empty() && origin != own_origin) ||
                        (call && origin != own_origin);
-        const bool control = call || request.path == "/__vantrel_test__/answers" ||
-                             request.path == "/__vantrel_test__/state";
+        const bool control =
+            call || request.path == "/__vantrel_test__/answers" || request.path == "/__vantrel_test__/state";
         const bool query_token = request.has_param("token") && same_token(request.get_param_value("token"), token);
-        const bool carries_token = same_token(request.get_header_value(kTokenHeader), token) ||
-                                   (!control && (query_token || same_token(cookie_token(request.get_header_value("Cookie")), token)));
+        const bool carries_token =
+            same_token(request.get_header_value(kTokenHeader), token) ||
+            (!control && (query_token || same_token(cookie_token(request.get_header_value("Cookie")), token)));
         if (!foreign && carries_token) {
             if (query_token)
-                response.set_header("Set-Cookie", std::string(kTokenCookie) + token + "; Path=/; HttpOnly; SameSite=Strict");
+                response.set_header("Set-Cookie",
+                                    std::string(kTokenCookie) + token + "; Path=/; HttpOnly; SameSite=Strict");
             return httplib::Server::HandlerResponse::Unhandled;
         }
         response.status = 403;
-        response.set_content(foreign ? "refused: not the page of this server" : "refused: no valid token", "text/plain");
+        response.set_content(foreign ? "refused: not the page of this server" : "refused: no valid token",
+                             "text/plain");
         return httplib::Server::HandlerResponse::Handled;
     });
     server.Post("/__vantrel_test__/invoke", [&](const httplib::Request& request, httplib::Response& response) {

@@ -36,8 +36,8 @@ bool dispatch_command(Call call, shell::AppHandle& app) {
 
 Context build_context_on_its_own_thread() {
     std::optional<Result<Context>> built;
-    auto outcome = platform::run_on_thread_with_stack(kContextStackBytes,
-                                                      [&built] { built.emplace(build_app_context(embedded_asset_table())); });
+    auto outcome = platform::run_on_thread_with_stack(
+        kContextStackBytes, [&built] { built.emplace(build_app_context(embedded_asset_table())); });
     if (outcome.failure == platform::ThreadFailure::create)
         fatal("unable to create thread with 8MiB stack: " + outcome.error);
     if (outcome.failure == platform::ThreadFailure::join)

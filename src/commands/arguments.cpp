@@ -10,7 +10,8 @@ Result<const Json*> lookup_arg(std::string_view command, std::string_view key, c
     std::string cmd(command), k(key);
     if (args.raw_bytes) {
         return fail(invalid_args_text(
-            key, command, "command " + cmd + " expected a value for key " + k + " but the IPC call used a bytes payload"));
+            key, command,
+            "command " + cmd + " expected a value for key " + k + " but the IPC call used a bytes payload"));
     }
     if (args.value.is_object()) {
         auto found = args.value.find(k);

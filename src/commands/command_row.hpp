@@ -96,7 +96,8 @@ struct BodyTraits<Body, R (*)(A...)> {
         return run_indexed(name, keys, args, std::index_sequence_for<A...>{});
     }
     template <std::size_t... I>
-    static Answer run_indexed([[maybe_unused]] std::string_view name, [[maybe_unused]] const std::vector<std::string_view>& keys, const CallArgs& args,
+    static Answer run_indexed([[maybe_unused]] std::string_view name,
+                              [[maybe_unused]] const std::vector<std::string_view>& keys, const CallArgs& args,
                               std::index_sequence<I...>) {
         std::tuple<std::optional<std::decay_t<A>>...> values;
         std::string error;
@@ -115,7 +116,8 @@ struct BodyTraits<Body, R (*)(const CommandEnv&, A...)> {
         return run_indexed(name, keys, env, args, std::index_sequence_for<A...>{});
     }
     template <std::size_t... I>
-    static Answer run_indexed([[maybe_unused]] std::string_view name, [[maybe_unused]] const std::vector<std::string_view>& keys, const CommandEnv& env,
+    static Answer run_indexed([[maybe_unused]] std::string_view name,
+                              [[maybe_unused]] const std::vector<std::string_view>& keys, const CommandEnv& env,
                               [[maybe_unused]] const CallArgs& args, std::index_sequence<I...>) {
         std::tuple<std::optional<std::decay_t<A>>...> values;
         std::string error;

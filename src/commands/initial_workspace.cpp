@@ -44,7 +44,7 @@ std::optional<std::string> parent_folder(std::string_view path, Flavor flavor) {
     while (cut > 0 && !is_separator(path[cut - 1], flavor)) --cut;
     if (cut == 0) return std::nullopt;  // a bare name, or only separators
     std::size_t keep = cut;
-    while (keep > 1 && is_separator(path[keep - 1], flavor)) --keep;  // keep a root separator
+    while (keep > 1 && is_separator(path[keep - 1], flavor)) --keep;         // keep a root separator
     if (flavor == Flavor::windows && keep == 2 && path[1] == ':') keep = 3;  // "C:\"
     return std::string(path.substr(0, keep));
 }
@@ -70,8 +70,7 @@ StartupFacts gather_startup_facts(const std::vector<std::string>& raw_arguments)
     // name the same folder again once made valid.
     if (raw_arguments.size() > 1 && is_valid_utf8(raw_arguments[1])) {
         facts.first_argument = raw_arguments[1];
-        facts.first_argument_is_directory =
-            platform::is_existing_directory(platform::path_from_utf8(raw_arguments[1]));
+        facts.first_argument_is_directory = platform::is_existing_directory(platform::path_from_utf8(raw_arguments[1]));
     }
     if (auto exe = platform::executable_path()) facts.executable_path = platform::path_to_utf8_lossy(*exe);
     if (auto cwd = platform::current_directory()) facts.working_directory = platform::path_to_utf8_lossy(*cwd);

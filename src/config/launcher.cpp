@@ -28,7 +28,8 @@ bool launcher_entry_exists(const std::filesystem::path& path) {
 
 std::optional<std::filesystem::path> find_launcher_dir(const std::vector<std::filesystem::path>& candidates) {
     for (const std::filesystem::path& folder : candidates) {
-        if (launcher_entry_exists(folder / "vantrel.sh") || launcher_entry_exists(folder / "vantrel.ps1")) return folder;
+        if (launcher_entry_exists(folder / "vantrel.sh") || launcher_entry_exists(folder / "vantrel.ps1"))
+            return folder;
     }
     return std::nullopt;
 }

@@ -70,7 +70,8 @@ Result<std::optional<OpenFolder>> OpenWorkspace::enter(const OpenFolder& parent,
         if (!create) return std::optional<OpenFolder>{};
         // A link in the folder's place that leads nowhere: say so when it
         // would lead out.
-        if (auto leads_to = parent.locate(name); leads_to && !admit(leads_to->folder)) return fail(std::string(kLinksOutside));
+        if (auto leads_to = parent.locate(name); leads_to && !admit(leads_to->folder))
+            return fail(std::string(kLinksOutside));
         return Error{folder.error()};
     }
     if (auto admitted = admit(*folder); !admitted) return Error{admitted.error()};

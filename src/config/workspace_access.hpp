@@ -45,7 +45,8 @@ public:
                                                   const std::filesystem::path& name) const;
 
 private:
-    OpenWorkspace(platform::OpenFolder root, std::filesystem::path real) : root_(std::move(root)), real_(std::move(real)) {}
+    OpenWorkspace(platform::OpenFolder root, std::filesystem::path real)
+        : root_(std::move(root)), real_(std::move(real)) {}
     platform::OpenFolder root_;
     std::filesystem::path real_;
 };

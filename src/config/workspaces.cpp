@@ -4,8 +4,8 @@
 
 #include "platform/files.hpp"
 #include "platform/folder_entries.hpp"
-#include "platform/open_folder.hpp"
 #include "platform/home_folder.hpp"
+#include "platform/open_folder.hpp"
 #include "platform/paths.hpp"
 #include "support/utf8.hpp"
 
@@ -48,7 +48,8 @@ Result<WorkspaceEntry> read_entry(const JsonCursor& at) {
         return entry;
     }
     if (value.is_array()) {
-        if (value.empty()) return at.error("invalid length 0, expected " + std::string(kWorkspaceEntry) + " with 2 elements");
+        if (value.empty())
+            return at.error("invalid length 0, expected " + std::string(kWorkspaceEntry) + " with 2 elements");
         if (value.size() > 2) return too_long(at);
         auto path = read_string(at.child(value[0]));
         if (!path) return Error{path.error()};
@@ -152,7 +153,9 @@ Result<WorkspacesFile> read_workspaces_file(std::string_view text) {
     return read_file(JsonCursor(document->root, &*document));
 }
 
-Result<WorkspacesFile> read_workspaces_file(const std::string& text) { return read_workspaces_file(std::string_view(text)); }
+Result<WorkspacesFile> read_workspaces_file(const std::string& text) {
+    return read_workspaces_file(std::string_view(text));
+}
 
 Result<WorkspacesFile> read_workspaces_file(const Json& value) { return read_file(JsonCursor(value)); }
 

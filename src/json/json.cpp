@@ -14,9 +14,7 @@ std::string dump_compact(const OrderedJson& value) { return value.dump(-1, ' ', 
 std::string dump_compact(const Json& value) { return value.dump(-1, ' ', false, kReplace); }
 std::string dump_indented(const OrderedJson& value) { return value.dump(2, ' ', false, kReplace); }
 
-std::string json_string_literal(std::string_view text) {
-    return dump_compact(Json(std::string(text)));
-}
+std::string json_string_literal(std::string_view text) { return dump_compact(Json(std::string(text))); }
 
 std::string describe_json_value(const Json& value) {
     switch (value.type()) {

@@ -127,8 +127,7 @@ private:
         std::size_t end = consumed_;
         // A number is only known to end once the byte after it was read.
         if (lookahead) {
-            while (end > 0 && std::string_view("0123456789+-.eE").find(text_[end - 1]) == std::string_view::npos)
-                --end;
+            while (end > 0 && std::string_view("0123456789+-.eE").find(text_[end - 1]) == std::string_view::npos) --end;
         }
         ended(slot, end);
         return true;

@@ -32,12 +32,15 @@ std::string_view mime_type_for(std::string_view key) {
         std::string_view type;
     };
     static constexpr Entry types[] = {
-        {".html", "text/html"},         {".htm", "text/html"},         {".js", "text/javascript"},
-        {".mjs", "text/javascript"},    {".css", "text/css"},          {".json", "application/json"},
-        {".map", "application/json"},   {".png", "image/png"},         {".svg", "image/svg+xml"},
-        {".ico", "image/vnd.microsoft.icon"}, {".jpg", "image/jpeg"},  {".jpeg", "image/jpeg"},
-        {".gif", "image/gif"},          {".webp", "image/webp"},       {".woff", "font/woff"},
-        {".woff2", "font/woff2"},       {".ttf", "font/ttf"},          {".txt", "text/plain"},
+        {".html", "text/html"},        {".htm", "text/html"},
+        {".js", "text/javascript"},    {".mjs", "text/javascript"},
+        {".css", "text/css"},          {".json", "application/json"},
+        {".map", "application/json"},  {".png", "image/png"},
+        {".svg", "image/svg+xml"},     {".ico", "image/vnd.microsoft.icon"},
+        {".jpg", "image/jpeg"},        {".jpeg", "image/jpeg"},
+        {".gif", "image/gif"},         {".webp", "image/webp"},
+        {".woff", "font/woff"},        {".woff2", "font/woff2"},
+        {".ttf", "font/ttf"},          {".txt", "text/plain"},
         {".wasm", "application/wasm"},
     };
     auto slash = key.rfind('/');

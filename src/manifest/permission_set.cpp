@@ -47,7 +47,8 @@ bool WindowPattern::matches(std::string_view label) const { return glob_match(te
 
 Result<PermissionSet> load_permission_set(const CompiledPermissionTable& table) {
     PermissionSet set;
-    auto add = [](std::map<std::string, std::vector<Grant>, std::less<>>& into, const CompiledGrant& compiled) -> Status {
+    auto add = [](std::map<std::string, std::vector<Grant>, std::less<>>& into,
+                  const CompiledGrant& compiled) -> Status {
         auto pattern = WindowPattern::parse(compiled.window_pattern);
         if (!pattern) return fail("permission of " + std::string(compiled.command) + ": " + pattern.error());
         Grant grant;

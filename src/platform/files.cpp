@@ -13,7 +13,8 @@ std::string error_text(const std::error_code& ec) { return ec.message(); }
 
 Result<std::string> read_file_bytes(const std::filesystem::path& path) {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return fail(error_text(std::make_error_code(std::errc::is_a_directory)));
+    if (std::filesystem::is_directory(path, ec))
+        return fail(error_text(std::make_error_code(std::errc::is_a_directory)));
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::error_code open_ec(errno, std::generic_category());
@@ -28,7 +29,8 @@ Result<std::string> read_file_bytes(const std::filesystem::path& path) {
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<std::size_t>(in.gcount()));
     char buffer[65536];
-    while (in && in.read(buffer, sizeof buffer).gcount() > 0) bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+    while (in && in.read(buffer, sizeof buffer).gcount() > 0)
+        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
     if (in.bad()) return fail(error_text(std::make_error_code(std::errc::io_error)));
     return bytes;
 }

@@ -7,8 +7,10 @@ namespace vantrel {
 std::string quote_shell_word(std::string_view word) {
     std::string out = "'";
     for (char c : word) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
     }
     return out + "'";
 }
@@ -53,7 +55,8 @@ std::string terminal_script_text(std::string_view script_file, std::string_view 
 }
 
 std::vector<std::string> script_opener_command(ScriptOpener opener, bool iterm_installed, std::string_view script) {
-    if (opener == ScriptOpener::macos_open) return {"open", "-a", iterm_installed ? "iTerm" : "Terminal", std::string(script)};
+    if (opener == ScriptOpener::macos_open)
+        return {"open", "-a", iterm_installed ? "iTerm" : "Terminal", std::string(script)};
     return {"x-terminal-emulator", "-e", std::string(script)};
 }
 

@@ -17,8 +17,7 @@ public:
     AnswerOnce(const AnswerOnce&) = delete;
     AnswerOnce& operator=(const AnswerOnce&) = delete;
     ~AnswerOnce() {
-        if (!done_.exchange(true))
-            deliver_(Answer::failure("Command " + command_ + " ended without an answer"));
+        if (!done_.exchange(true)) deliver_(Answer::failure("Command " + command_ + " ended without an answer"));
     }
     void send(Answer answer) {
         if (!done_.exchange(true)) deliver_(std::move(answer));

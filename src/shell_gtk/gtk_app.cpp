@@ -4,10 +4,10 @@
 
 #include "shell/app_origin.hpp"
 #include "shell/asset_protocol.hpp"
+#include "shell/page_scripts.hpp"
 #include "shell_gtk/main_thread.hpp"
 #include "shell_gtk/startup_trace.hpp"
 #include "shell_gtk/web_view_ui.hpp"
-#include "shell/page_scripts.hpp"
 
 namespace vantrel::shell::gtk {
 
@@ -27,8 +27,8 @@ void serve_request(WebKitURISchemeRequest* request, gpointer data) {
         return;
     }
     auto* body = new std::string(std::move(served->body));
-    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                               [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+    GBytes* bytes = g_bytes_new_with_free_func(
+        body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     WebKitURISchemeResponse* response =
         webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
@@ -88,8 +88,7 @@ std::function<void(Answer)> deliver_to_page(WebKitScriptMessageReply* reply, JSC
     };
 }
 
-gboolean receive_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                         gpointer data) {
+gboolean receive_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
     auto* source = static_cast<MessageSource*>(data);
     std::string text;
     if (jsc_value_is_string(message)) {
@@ -107,9 +106,8 @@ void add_script(WebKitUserContentManager* manager, std::string_view source) {
     if (source.empty()) return;
     static const char* const allow_list[] = {"vantrel://localhost/*", nullptr};
     std::string code(source);
-    WebKitUserScript* script =
-        webkit_user_script_new(code.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    WebKitUserScript* script = webkit_user_script_new(code.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);
 }
@@ -184,8 +182,8 @@ MainWindow::MainWindow(GtkShellApp& app, const WindowConfig& config)
                           G_CALLBACK(receive_message), source, nullptr, GConnectFlags(0));
     webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageChannel, nullptr);
 
-    web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(),
-                                             "user-content-manager", content, nullptr));
+    web_view_ = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(), "user-content-manager", content, nullptr));
     g_object_unref(content);
     WebKitSettings* settings = webkit_web_view_get_settings(web_view_);
     webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
@@ -198,8 +196,9 @@ MainWindow::MainWindow(GtkShellApp& app, const WindowConfig& config)
     keep_editing_context_menu(web_view_);
 
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
-    g_signal_connect_data(window_, "destroy", G_CALLBACK(window_destroyed), source,
-                          [](gpointer p, GClosure*) { delete static_cast<MessageSource*>(p); }, GConnectFlags(0));
+    g_signal_connect_data(
+        window_, "destroy", G_CALLBACK(window_destroyed), source,
+        [](gpointer p, GClosure*) { delete static_cast<MessageSource*>(p); }, GConnectFlags(0));
 }
 
 MainWindow::~MainWindow() {
@@ -221,8 +220,8 @@ GdkMonitor* MainWindow::monitor() const {
 // Physical = logical x the scale factor of the window's monitor.
 int MainWindow::scale_factor() const {
     GdkMonitor* on = monitor();
-    return std::max(1, on != nullptr ? gdk_monitor_get_scale_factor(on)
-                                     : gtk_widget_get_scale_factor(GTK_WIDGET(window_)));
+    return std::max(
+        1, on != nullptr ? gdk_monitor_get_scale_factor(on) : gtk_widget_get_scale_factor(GTK_WIDGET(window_)));
 }
 
 std::optional<MonitorGeometry> MainWindow::current_monitor() {
@@ -242,7 +241,9 @@ std::optional<MonitorGeometry> MainWindow::current_monitor() {
 Status MainWindow::set_size(std::uint32_t width, std::uint32_t height) {
     // GTK works in logical pixels; the window system clamps to the minimum.
     const auto scale = static_cast<std::uint32_t>(scale_factor());
-    auto logical = [scale](std::uint32_t v) { return static_cast<gint>(std::clamp<std::uint32_t>(v / scale, 1, G_MAXINT)); };
+    auto logical = [scale](std::uint32_t v) {
+        return static_cast<gint>(std::clamp<std::uint32_t>(v / scale, 1, G_MAXINT));
+    };
     gtk_window_resize(window_, logical(width), logical(height));
     return ok_status();
 }

@@ -56,7 +56,8 @@ std::optional<std::string> missing_choice(const std::vector<std::string>& paths,
     for (const std::string& path : paths) {
         std::filesystem::path native = platform::path_from_utf8(path);
         std::error_code ignored;
-        bool found = directory ? platform::is_existing_directory(native) : std::filesystem::is_regular_file(native, ignored);
+        bool found =
+            directory ? platform::is_existing_directory(native) : std::filesystem::is_regular_file(native, ignored);
         if (!found) return (directory ? "Folder not found: " : "File not found: ") + path;
     }
     return std::nullopt;
@@ -92,7 +93,8 @@ void chooser_response(GtkDialog* dialog, gint response, gpointer data) {
     g_slist_free(files);
     if (auto missing = missing_choice(paths, box->directory, box->save)) {
         // The picker stays open for another choice.
-        GtkWidget* note = gtk_message_dialog_new(GTK_WINDOW(dialog), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+        GtkWidget* note = gtk_message_dialog_new(GTK_WINDOW(dialog),
+                                                 GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                                  GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", missing->c_str());
         gtk_window_set_title(GTK_WINDOW(note), gtk_window_get_title(GTK_WINDOW(dialog)));
         g_signal_connect(note, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
@@ -153,8 +155,9 @@ private:
                                  : kind == BoxKind::confirm ? GTK_BUTTONS_OK_CANCEL
                                                             : GTK_BUTTONS_YES_NO;
         // The text goes in as an argument of "%s", never as a format.
-        GtkWidget* dialog = gtk_message_dialog_new(parent(), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                                   type, buttons, "%s", parsed->message.c_str());
+        GtkWidget* dialog =
+            gtk_message_dialog_new(parent(), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
+                                   buttons, "%s", parsed->message.c_str());
         gtk_window_set_title(GTK_WINDOW(dialog), parsed->title.value_or(application_name()).c_str());
         if (kind == BoxKind::confirm) gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
         if (kind == BoxKind::ask) gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
@@ -175,12 +178,14 @@ private:
                                       : options->directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                            : GTK_FILE_CHOOSER_ACTION_OPEN;
         const char* accept = save ? "_Save" : options->directory ? "_Select" : "_Open";
-        const std::string title = options->title.value_or(save ? "Save file" : options->directory ? "Select folder" : "Select file");
+        const std::string title = options->title.value_or(save                 ? "Save file"
+                                                          : options->directory ? "Select folder"
+                                                                               : "Select file");
         // A dialog of our own rather than the native one: only it can stay
         // open when the choice is refused.
         const gint choose = save ? GTK_RESPONSE_ACCEPT : kChosen;  // saving keeps GTK's overwrite question
-        GtkWidget* chooser = gtk_file_chooser_dialog_new(title.c_str(), parent(), action, "_Cancel", GTK_RESPONSE_CANCEL,
-                                                         accept, choose, nullptr);
+        GtkWidget* chooser = gtk_file_chooser_dialog_new(title.c_str(), parent(), action, "_Cancel",
+                                                         GTK_RESPONSE_CANCEL, accept, choose, nullptr);
         gtk_dialog_set_default_response(GTK_DIALOG(chooser), choose);
         gtk_window_set_modal(GTK_WINDOW(chooser), TRUE);
         gtk_window_set_destroy_with_parent(GTK_WINDOW(chooser), TRUE);

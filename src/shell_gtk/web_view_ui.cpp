@@ -110,8 +110,9 @@ gboolean trim_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEven
 }  // namespace
 
 void use_own_script_dialogs(WebKitWebView* view, GtkWindow* parent, const std::string& title) {
-    g_signal_connect_data(view, "script-dialog", G_CALLBACK(show_script_dialog), new BoxOwner{parent, title},
-                          [](gpointer p, GClosure*) { delete static_cast<BoxOwner*>(p); }, GConnectFlags(0));
+    g_signal_connect_data(
+        view, "script-dialog", G_CALLBACK(show_script_dialog), new BoxOwner{parent, title},
+        [](gpointer p, GClosure*) { delete static_cast<BoxOwner*>(p); }, GConnectFlags(0));
 }
 
 void keep_editing_context_menu(WebKitWebView* view) {

@@ -81,7 +81,8 @@ std::string console_command_line(std::string_view script_path, const std::vector
 }
 
 Status open_in_windows_terminal(std::string_view script_path, std::string_view launch_name,
-                                const std::vector<std::string>& launcher_args, platform::WindowsTerminalStarter& starter) {
+                                const std::vector<std::string>& launcher_args,
+                                platform::WindowsTerminalStarter& starter) {
     // The command line would end at the byte, cutting the word short.
     if (platform::holds_nul_byte(script_path) || platform::holds_nul_byte(launch_name) ||
         platform::holds_nul_byte(launcher_args))

@@ -33,6 +33,7 @@ std::string console_command_line(std::string_view script_path, const std::vector
 // pass through cmd.exe or a terminal command line intact), probes for Windows Terminal and
 // starts the matching form. A failed wt.exe start fails; it does not fall back.
 Status open_in_windows_terminal(std::string_view script_path, std::string_view launch_name,
-                                const std::vector<std::string>& launcher_args, platform::WindowsTerminalStarter& starter);
+                                const std::vector<std::string>& launcher_args,
+                                platform::WindowsTerminalStarter& starter);
 
 }  // namespace vantrel

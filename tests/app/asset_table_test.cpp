@@ -1,10 +1,11 @@
+#include "manifest/asset_table.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <regex>
 
 #include "gen/asset_bundle.hpp"
-#include "manifest/asset_table.hpp"
 #include "shell/asset_protocol.hpp"
 #include "support/temp_dir.hpp"
 
@@ -146,11 +147,12 @@ TEST(AssetTable, ServesTheOriginUnpackedWithItsContentType) {
     for (const char* foreign : {"vantrel://evil/index.html", "vantrel://localhost.evil/", "https://localhost/"})
         EXPECT_FALSE(shell::serve_app_request(own.table, foreign)) << foreign;
 
-    for (auto [key, mime] : std::vector<std::pair<const char*, const char*>>{{"/a.SVG", "image/svg+xml"},
-                                                                             {"/font.woff2", "font/woff2"},
-                                                                             {"/data.json", "application/json"},
-                                                                             {"/noext", "application/octet-stream"},
-                                                                             {"/dir.d/file", "application/octet-stream"}})
+    for (auto [key, mime] :
+         std::vector<std::pair<const char*, const char*>>{{"/a.SVG", "image/svg+xml"},
+                                                          {"/font.woff2", "font/woff2"},
+                                                          {"/data.json", "application/json"},
+                                                          {"/noext", "application/octet-stream"},
+                                                          {"/dir.d/file", "application/octet-stream"}})
         EXPECT_EQ(mime_type_for(key), mime) << key;
 }
 

@@ -1,3 +1,5 @@
+#include "shell/bridge.hpp"
+
 #include <gtest/gtest.h>
 
 #include <future>
@@ -8,7 +10,6 @@
 #include "json/json_text.hpp"
 #include "manifest/context.hpp"
 #include "shell/app_origin.hpp"
-#include "shell/bridge.hpp"
 
 using namespace vantrel;
 using namespace vantrel::shell;
@@ -70,8 +71,8 @@ TEST(Bridge, RefusesShellCommandsOutsideThePermissionSetBeforeAnythingRuns) {
 
 TEST(Bridge, OnlyTheApplicationsOwnPagesReachAnything) {
     Road road;
-    for (const char* foreign : {"https://example.com/", "vantrel://localhost.evil.com/index.html", "file:///tmp/x.html",
-                                "about:blank", ""}) {
+    for (const char* foreign :
+         {"https://example.com/", "vantrel://localhost.evil.com/index.html", "file:///tmp/x.html", "about:blank", ""}) {
         EXPECT_EQ(road.call("plugin:window|set_title", R"({"label":"main","value":"x"})", "main", foreign),
                   one_failure("Command plugin:window|set_title not allowed by ACL"))
             << foreign;
@@ -89,13 +90,15 @@ TEST(Bridge, PermittedShellCommandsReachTheirComponentWithTheirScopes) {
     EXPECT_EQ(road.call("plugin:fs|write_text_file"), std::vector<Answer>{Answer::success("\"ran\"")});
     EXPECT_EQ(road.components.ran, (std::vector<std::string>{"window|set_title", "fs|write_text_file"}));
     EXPECT_EQ(road.components.scope_counts, (std::vector<std::size_t>{0, 1}));
-    EXPECT_EQ(road.call("plugin:window|title"), one_failure("Command plugin:window|title is not implemented by this shell"));
+    EXPECT_EQ(road.call("plugin:window|title"),
+              one_failure("Command plugin:window|title is not implemented by this shell"));
 }
 
 TEST(Bridge, OtherNamesGoToTheDispatcher) {
     Road road;
     EXPECT_EQ(road.call("get_initial_workspace"), std::vector<Answer>{Answer::success("\"/home/u/shop\"")});
-    EXPECT_EQ(road.send(R"({"cmd":"get_initial_workspace"})"), std::vector<Answer>{Answer::success("\"/home/u/shop\"")});
+    EXPECT_EQ(road.send(R"({"cmd":"get_initial_workspace"})"),
+              std::vector<Answer>{Answer::success("\"/home/u/shop\"")});
     EXPECT_EQ(road.call("no_such_command"), one_failure("Command no_such_command not found"));
     EXPECT_EQ(road.call("validate_workspace_path", "{}"),
               one_failure("invalid args `path` for command `validate_workspace_path`: command validate_workspace_path "
@@ -126,7 +129,9 @@ TEST(Bridge, EveryCallGetsExactlyOneAnswerFromWhateverThreadEndsIt) {
 
     // A reply that is dropped unanswered still answers, once.
     std::vector<Answer> dropped;
-    { ReplyHandle forgotten = make_reply("lost", [&](Answer a) { dropped.push_back(std::move(a)); }); }
+    {
+        ReplyHandle forgotten = make_reply("lost", [&](Answer a) { dropped.push_back(std::move(a)); });
+    }
     EXPECT_EQ(dropped, one_failure("Command lost ended without an answer"));
 }
 
@@ -149,7 +154,8 @@ TEST(Bridge, AMessageThatIsNotJsonOrNestsTooDeeplyGetsOneClearAnswer) {
     EXPECT_EQ(road.send(with_lists(kMaxJsonDepth - 2)), std::vector<Answer>{Answer::success("true")});
     EXPECT_EQ(road.send(with_lists(100'000)),
               one_failure("the bridge message is not JSON: too deeply nested: more than 256 levels of arrays and "
-                          "objects at line 1 column " + std::to_string(prefix.size() + kMaxJsonDepth - 1)));
+                          "objects at line 1 column " +
+                          std::to_string(prefix.size() + kMaxJsonDepth - 1)));
     auto answers = road.send("{\"cmd\":");
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_TRUE(answers[0].error.starts_with("the bridge message is not JSON: ")) << answers[0].error;
@@ -160,10 +166,10 @@ TEST(AppOrigin, NavigationStaysOnTheApplicationsOrigin) {
     for (const char* allowed : {"vantrel://localhost", "vantrel://localhost/", "vantrel://localhost/index.html",
                                 "vantrel://localhost/index.html?x#y", "vantrel://localhost#top"})
         EXPECT_TRUE(navigation_allowed(allowed)) << allowed;
-    for (const char* refused : {"https://example.com/", "http://localhost/", "file:///home/u/notes.txt",
-                                "vantrel://localhost.evil/", "vantrel://localhost:8080/", "vantrel://localhost@evil/",
-                                "vantrel://other/", "VANTREL://LOCALHOST/", "about:blank", "data:text/html,x",
-                                "javascript:alert(1)", ""})
+    for (const char* refused :
+         {"https://example.com/", "http://localhost/", "file:///home/u/notes.txt", "vantrel://localhost.evil/",
+          "vantrel://localhost:8080/", "vantrel://localhost@evil/", "vantrel://other/", "VANTREL://LOCALHOST/",
+          "about:blank", "data:text/html,x", "javascript:alert(1)", ""})
         EXPECT_FALSE(navigation_allowed(refused)) << refused;
     EXPECT_EQ(app_url("index.html"), "vantrel://localhost/index.html");
 }
@@ -172,8 +178,8 @@ TEST(AppOrigin, OnlyWebMailAndTelephoneAddressesAreHandedToTheSystem) {
     for (const char* allowed : {"https://example.com/docs", "http://example.com", "HTTPS://EXAMPLE.COM",
                                 "mailto:dev@example.com", "tel:+4930123"})
         EXPECT_TRUE(external_open_allowed(allowed)) << allowed;
-    for (const char* refused : {"file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)", "https://",
-                                "mailto:", "smb://host/share", "https://example.com/a b", "https://x\n-e",
-                                "vantrel://localhost/", ""})
+    for (const char* refused :
+         {"file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)", "https://", "mailto:", "smb://host/share",
+          "https://example.com/a b", "https://x\n-e", "vantrel://localhost/", ""})
         EXPECT_FALSE(external_open_allowed(refused)) << refused;
 }

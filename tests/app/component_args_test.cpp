@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "shell/component_args.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace vantrel;
 using namespace vantrel::shell;
@@ -36,7 +36,8 @@ TEST(ComponentArgs, PickerOptions) {
     for (const Case& c : std::vector<Case>{
              {"{}", "invalid args `options` for command `open`: command open missing required key options"},
              {R"({"options":"x"})",
-              "invalid args `options` for command `open`: invalid type: string \"x\", expected struct OpenDialogOptions"},
+              "invalid args `options` for command `open`: invalid type: string \"x\", expected struct "
+              "OpenDialogOptions"},
              {R"({"options":{"directory":"yes"}})",
               "invalid args `options` for command `open`: field `directory`: invalid type: string \"yes\", expected a "
               "boolean"},
@@ -61,6 +62,7 @@ TEST(ComponentArgs, MessageBoxes) {
 
     auto missing = read_message_box_args("message", args("{}"));
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error(), "invalid args `message` for command `message`: command message missing required key message");
+    EXPECT_EQ(missing.error(),
+              "invalid args `message` for command `message`: command message missing required key message");
     EXPECT_FALSE(read_message_box_args("message", args(R"({"message":"x","title":3})")));
 }

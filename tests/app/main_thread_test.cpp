@@ -50,8 +50,13 @@ TEST(MainThread, WorkFromTheLoopsOwnThreadRunsAtOnce) {
             return G_SOURCE_REMOVE;
         },
         &ran_inside);
-    g_timeout_add(50, [](gpointer l) -> gboolean { g_main_loop_quit(static_cast<GMainLoop*>(l)); return G_SOURCE_REMOVE; },
-                  loop);
+    g_timeout_add(
+        50,
+        [](gpointer l) -> gboolean {
+            g_main_loop_quit(static_cast<GMainLoop*>(l));
+            return G_SOURCE_REMOVE;
+        },
+        loop);
     g_main_loop_run(loop);
     g_main_loop_unref(loop);
     EXPECT_TRUE(ran_inside);

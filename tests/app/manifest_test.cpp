@@ -38,9 +38,9 @@ TEST(Manifest, IdentityPackageAndBuildSettings) {
     EXPECT_EQ(c.config.build.dev_url.scheme, "http");
     EXPECT_EQ(c.config.build.dev_url.host, "127.0.0.1");
 
-    EXPECT_EQ(c.config.bundle.icons, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
-                                                               "icons/128x128@2x.png", "icons/icon.icns",
-                                                               "icons/icon.ico"}));
+    EXPECT_EQ(c.config.bundle.icons,
+              (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                                        "icons/icon.icns", "icons/icon.ico"}));
     EXPECT_EQ(c.config.plugins.dump(), R"({"shell":{"open":true}})");
     EXPECT_EQ(c.assets, &embedded_asset_table());
 }

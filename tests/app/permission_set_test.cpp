@@ -59,9 +59,9 @@ TEST(PermissionSet, Allows105CommandsByComponent) {
                                                         {"tray", 11},
                                                         {"webview", 4},
                                                         {"window", 27}}));
-    for (const char* name : {"plugin:window|set_title", "plugin:dialog|open", "plugin:dialog|message",
-                             "plugin:dialog|confirm", "plugin:shell|open", "plugin:app|version",
-                             "plugin:fs|scope-app-index", "plugin:fs|scope-app-recursive"})
+    for (const char* name :
+         {"plugin:window|set_title", "plugin:dialog|open", "plugin:dialog|message", "plugin:dialog|confirm",
+          "plugin:shell|open", "plugin:app|version", "plugin:fs|scope-app-index", "plugin:fs|scope-app-recursive"})
         EXPECT_TRUE(set.allowed.contains(name)) << name;
     for (const char* name : {"plugin:window|set_size", "plugin:window|close", "plugin:shell|execute",
                              "plugin:fs|remove", "plugin:fs|write_file", "get_initial_workspace"})
@@ -171,7 +171,8 @@ TEST(PermissionResolver, ExpandsSetsNumbersScopesAndRefusesTheUnknown) {
         ASSERT_TRUE(c) << c.error();
         EXPECT_FALSE(gen::resolve_permissions(*c, {*component})) << unknown;
     }
-    EXPECT_FALSE(gen::parse_component_manifest(R"({"component": "x", "sets": [{"identifier": "a", "permissions": ["a"]}],
+    EXPECT_FALSE(
+        gen::parse_component_manifest(R"({"component": "x", "sets": [{"identifier": "a", "permissions": ["a"]}],
                                                    "commands": [], "permissions": [{"identifier": "a"}]})"));
     auto loop = gen::parse_component_manifest(
         R"({"component": "x", "sets": [{"identifier": "a", "permissions": ["b"]}, {"identifier": "b", "permissions": ["a"]}]})");

@@ -52,8 +52,9 @@ TEST(InvokeTool, AnswersEachLineInOrderAndSurvivesBadLines) {
     EXPECT_EQ(lines[0], R"({"ok":true})");
     EXPECT_EQ(lines[1], R"({"ok":false})");
     EXPECT_TRUE(lines[2].starts_with(R"({"error":"request line is not JSON)")) << lines[2];
-    EXPECT_EQ(lines[3],
-              R"({"error":"invalid args `path` for command `validate_workspace_path`: command validate_workspace_path missing required key path"})");
+    EXPECT_EQ(
+        lines[3],
+        R"({"error":"invalid args `path` for command `validate_workspace_path`: command validate_workspace_path missing required key path"})");
     EXPECT_EQ(lines[4], R"({"error":"Command Load_launch not found"})");
     EXPECT_EQ(lines[5], R"({"ok":false})");
 }
@@ -68,11 +69,11 @@ TEST(InvokeTool, ALineNestedTooDeeplyGetsAnErrorLineAndTheToolGoesOn) {
         return prefix + std::string(depth, '[') + std::string(depth, ']') + "}}";
     };
     const std::string refused = R"({"error":"request line is not JSON: too deeply nested: more than 256 levels of )"
-                                R"(arrays and objects at line 1 column )" + std::to_string(prefix.size() + 255) + "\"}";
+                                R"(arrays and objects at line 1 column )" +
+                                std::to_string(prefix.size() + 255) + "\"}";
     auto lines = invoke_lines(kTool,
                               {
-                                  with_lists(100'000),
-                                  R"({"cmd":"validate_workspace_path","args":{"path":"dir"}})",
+                                  with_lists(100'000), R"({"cmd":"validate_workspace_path","args":{"path":"dir"}})",
                                   prefix + std::string(100'000, '['),
                                   with_lists(254),  // the message and its arguments are the two other levels
                               },

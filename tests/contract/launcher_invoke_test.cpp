@@ -16,7 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 const std::string kTool = VANTREL_INVOKE_PATH;
 
-
 // <root>/tools/bin/vantrel-invoke, a copy of the real tool.
 fs::path install_tool(const fs::path& root) {
     const fs::path tool = root / "tools" / "bin" / program_file_name("vantrel-invoke");

@@ -69,9 +69,9 @@ TEST(RunInTerminal, EveryWordReachesTheLauncherByteForByte) {
                                 {"config", config},
                                 {"rebuild", true}});
     EXPECT_EQ(answer, R"({"ok":null})");
-    EXPECT_EQ(f.recorded(), (std::vector<std::string>{"--path", workspace, "--launch", name, "--rebuild",
-                                                      "claude-yolo", "--", "--model", "big one", "$HOME", "`id`",
-                                                      "\\x", "it's", "!"}));
+    EXPECT_EQ(f.recorded(),
+              (std::vector<std::string>{"--path", workspace, "--launch", name, "--rebuild", "claude-yolo", "--",
+                                        "--model", "big one", "$HOME", "`id`", "\\x", "it's", "!"}));
     EXPECT_FALSE(fs::exists(f.dir / "pwned"));
     EXPECT_FALSE(fs::exists(f.dir / "pwned2"));
     EXPECT_TRUE(fs::is_empty(f.dir / "tmp"));
@@ -82,8 +82,11 @@ TEST(RunInTerminal, ATemporaryFolderThatIsNotUtf8IsUsedAsItIs) {
     fs::path folder = f.dir / "t\xFF\xFE";
     fs::create_directory(folder);
     f.options.env["TMPDIR"] = folder.string();
-    std::string answer = f.run({{"scriptPath", f.launcher.string()}, {"workspace", "/w"}, {"launchName", "x"},
-                                {"config", default_config()}, {"rebuild", false}});
+    std::string answer = f.run({{"scriptPath", f.launcher.string()},
+                                {"workspace", "/w"},
+                                {"launchName", "x"},
+                                {"config", default_config()},
+                                {"rebuild", false}});
     EXPECT_EQ(answer, R"({"ok":null})");
     EXPECT_EQ(f.recorded(), (std::vector<std::string>{"--path", "/w", "--launch", "x"}));
     EXPECT_TRUE(fs::is_empty(folder));
@@ -91,8 +94,11 @@ TEST(RunInTerminal, ATemporaryFolderThatIsNotUtf8IsUsedAsItIs) {
 
 TEST(RunInTerminal, AnswersErrorsWithTheExactTexts) {
     Fixture f;
-    Json args = {{"scriptPath", f.launcher.string()}, {"workspace", "/w"}, {"launchName", "a/b"},
-                 {"config", default_config()}, {"rebuild", false}};
+    Json args = {{"scriptPath", f.launcher.string()},
+                 {"workspace", "/w"},
+                 {"launchName", "a/b"},
+                 {"config", default_config()},
+                 {"rebuild", false}};
     EXPECT_EQ(f.run(args), R"({"error":"Launch name contains invalid characters"})");
     EXPECT_TRUE(fs::is_empty(f.dir / "tmp"));
 
@@ -112,8 +118,9 @@ TEST(RunInTerminal, AnswersErrorsWithTheExactTexts) {
     EXPECT_TRUE(fs::is_empty(f.dir / "tmp"));
 
     args.erase("rebuild");
-    EXPECT_EQ(f.run(args),
-              R"({"error":"invalid args `rebuild` for command `run_in_terminal`: command run_in_terminal missing required key rebuild"})");
+    EXPECT_EQ(
+        f.run(args),
+        R"({"error":"invalid args `rebuild` for command `run_in_terminal`: command run_in_terminal missing required key rebuild"})");
 }
 #endif
 
@@ -161,13 +168,16 @@ Json launch_args() {
     Json config = default_config();
     config["agent"] = "claude";
     config["agentArgs"] = kAgentArgs;
-    return {{"scriptPath", kScript}, {"workspace", kWorkspace}, {"launchName", kLaunchName}, {"config", config},
+    return {{"scriptPath", kScript},
+            {"workspace", kWorkspace},
+            {"launchName", kLaunchName},
+            {"config", config},
             {"rebuild", true}};
 }
 
-const Words kPowerShellWords = {"-NoExit", "-File", kScript, "--path", kWorkspace, "--launch", kLaunchName,
-                                "--rebuild", "claude", "--", "a&b", "c d", "e|f", "g<h", "i>j", "^k", "(l)", "m;n",
-                                "!PATH!", "o\\p\\"};
+const Words kPowerShellWords = {"-NoExit",   "-File",  kScript, "--path", kWorkspace, "--launch", kLaunchName,
+                                "--rebuild", "claude", "--",    "a&b",    "c d",      "e|f",      "g<h",
+                                "i>j",       "^k",     "(l)",   "m;n",    "!PATH!",   "o\\p\\"};
 
 std::optional<StandInRecord> WindowsRoad::launch_reaching(const char* name) {
     EXPECT_EQ(run(launch_args()), R"({"ok":null})");
@@ -211,8 +221,11 @@ TEST(RunInTerminal, PercentSignsReachPowerShellLiterallyThroughCmd) {
     const std::string script = "C:\\L\\vantrel.ps1";
     Json config = default_config();
     config["agentArgs"] = "%PATH% %PATH:a=b% 100% %~0 %";
-    EXPECT_EQ(road.run({{"scriptPath", script}, {"workspace", "%USERNAME%"}, {"launchName", "%"},
-                        {"config", config}, {"rebuild", false}}),
+    EXPECT_EQ(road.run({{"scriptPath", script},
+                        {"workspace", "%USERNAME%"},
+                        {"launchName", "%"},
+                        {"config", config},
+                        {"rebuild", false}}),
               R"({"ok":null})");
     auto powershell = road.record("powershell");
     ASSERT_TRUE(powershell);
@@ -227,8 +240,7 @@ TEST(RunInTerminal, ATerminalProgramThatCannotStartAnswersTheSystemText) {
         // Neither wt.exe nor cmd.exe can be found; where.exe still answers.
         fs::remove(road.bin / "wt.exe");
         road.options.env["PATH"] = u8string(road.bin);
-        EXPECT_EQ(road.run(launch_args()),
-                  "{\"error\":" + json_string_literal(program_not_found_text()) + "}")
+        EXPECT_EQ(road.run(launch_args()), "{\"error\":" + json_string_literal(program_not_found_text()) + "}")
             << windows_terminal;
         EXPECT_FALSE(stand_in_record(road.bin, "powershell"));
     }

@@ -25,23 +25,23 @@ TEST(WorkspacesInvoke, SavesLoadsAndDropsGoneFolders) {
     give_home(options, home.path());
 
     Json data = {{"workspaces", Json::array({Json{{"path", gone}, {"displayName", "G"}},
-                                              Json{{"path", alive}, {"displayName", "caf\xC3\xA9"}}})},
+                                             Json{{"path", alive}, {"displayName", "caf\xC3\xA9"}}})},
                  {"lastUsed", gone}};
-    auto lines = invoke_lines(kTool,
-                              {
-                                  invoke_request("load_workspaces"),
-                                  invoke_request("save_workspaces", {{"data", data}}),
-                                  invoke_request("load_workspaces", {{"unused", 1}}),
-                                  invoke_request("save_workspaces", {{"data", {{"workspaces", {{{"displayName", "x"}}}}}}}),
-                              },
-                              options);
+    auto lines =
+        invoke_lines(kTool,
+                     {
+                         invoke_request("load_workspaces"),
+                         invoke_request("save_workspaces", {{"data", data}}),
+                         invoke_request("load_workspaces", {{"unused", 1}}),
+                         invoke_request("save_workspaces", {{"data", {{"workspaces", {{{"displayName", "x"}}}}}}}),
+                     },
+                     options);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], R"({"ok":{"workspaces":[],"lastUsed":""}})");
     EXPECT_EQ(lines[1], R"({"ok":null})");
     EXPECT_EQ(lines[2], "{\"ok\":{\"workspaces\":[{\"path\":" + json_string_literal(alive) +
                             ",\"displayName\":\"caf\xC3\xA9\"}],\"lastUsed\":" + json_string_literal(gone) + "}}");
-    EXPECT_EQ(lines[3],
-              R"({"error":"invalid args `data` for command `save_workspaces`: missing field `path`"})");
+    EXPECT_EQ(lines[3], R"({"error":"invalid args `data` for command `save_workspaces`: missing field `path`"})");
 
     EXPECT_EQ(read_file(home / ".vantrel" / "workspaces.json"),
               "{\n  \"workspaces\": [\n    {\n      \"path\": " + json_string_literal(gone) +

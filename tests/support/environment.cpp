@@ -15,8 +15,10 @@ void set_variable(const std::string& name, const std::optional<std::string>& val
 #ifdef _WIN32
     SetEnvironmentVariableW(wide(name).c_str(), value ? wide(*value).c_str() : nullptr);
 #else
-    if (value) ::setenv(name.c_str(), value->c_str(), 1);
-    else ::unsetenv(name.c_str());
+    if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+    else
+        ::unsetenv(name.c_str());
 #endif
 }
 
@@ -47,8 +49,7 @@ ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value)
 
 ScopedEnv::~ScopedEnv() { set_variable(name_, old_); }
 
-ScopedCurrentFolder::ScopedCurrentFolder(const std::filesystem::path& folder)
-    : old_(std::filesystem::current_path()) {
+ScopedCurrentFolder::ScopedCurrentFolder(const std::filesystem::path& folder) : old_(std::filesystem::current_path()) {
     std::filesystem::current_path(folder);
 }
 

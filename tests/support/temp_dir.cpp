@@ -73,7 +73,8 @@ std::vector<std::string> split_nul_terminated(const std::string& raw) {
 
 std::vector<std::string> names_in(const std::filesystem::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(u8string(entry.path().filename()));
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(u8string(entry.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -22,8 +22,10 @@ std::vector<std::string> split_windows_command_line(std::string_view line) {
     std::string program;
     bool quoted = false;
     while (i < n && (quoted || !is_blank(line[i]))) {
-        if (line[i] == '"') quoted = !quoted;
-        else program += line[i];
+        if (line[i] == '"')
+            quoted = !quoted;
+        else
+            program += line[i];
         ++i;
     }
     argv.push_back(program);

@@ -16,9 +16,9 @@ std::vector<std::string> split_windows_command_line(std::string_view line);
 
 struct Decoded {
     bool ok = false;
-    std::string error;                 // why the line would not do what was meant
-    std::string title;                 // Windows Terminal only
-    std::vector<std::string> argv;     // what PowerShell receives, program first
+    std::string error;              // why the line would not do what was meant
+    std::string title;              // Windows Terminal only
+    std::vector<std::string> argv;  // what PowerShell receives, program first
 };
 
 // cmd.exe /d /v:off /c <line>: percent expansion (command-line mode, with

@@ -63,8 +63,7 @@ TEST(CacheClean, RunsTheLauncherAndJudgesItsExitCode) {
         ScopedEnv path("PATH", bin.str());
         auto result = clean_launcher_caches(script, c.global);
         ASSERT_EQ(result.ok(), c.expected.ok()) << c.act;
-        EXPECT_EQ(result.ok() ? *result : result.error(), c.expected.ok() ? *c.expected : c.expected.error())
-            << c.act;
+        EXPECT_EQ(result.ok() ? *result : result.error(), c.expected.ok() ? *c.expected : c.expected.error()) << c.act;
         // One argument after the script; the program's own folder, no workspace.
         auto record = stand_in_record(bin.path(), "bash");
         ASSERT_TRUE(record);

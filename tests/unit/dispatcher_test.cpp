@@ -66,18 +66,31 @@ TEST(Dispatcher, ReadsArgumentsInOrderWithExactErrors) {
         const char* error;  // nullptr: the body runs
     };
     for (const Case& c : std::vector<Case>{
-             {R"({})", "invalid args `workspace` for command `load_launch`: command load_launch missing required key workspace"},
-             {R"({"workspace":"w"})", "invalid args `name` for command `load_launch`: command load_launch missing required key name"},
-             {R"({"workspace":"w","shared":"true"})", "invalid args `name` for command `load_launch`: command load_launch missing required key name"},
-             {R"({"workspace":"w","name":"n","shared":"true"})", "invalid args `shared` for command `load_launch`: invalid type: string \"true\", expected a boolean"},
-             {R"({"workspace":null})", "invalid args `workspace` for command `load_launch`: invalid type: null, expected a string"},
-             {R"({"workspace":7,"name":1})", "invalid args `workspace` for command `load_launch`: invalid type: integer `7`, expected a string"},
-             {R"({"workspace":"w","name":["n"],"shared":true})", "invalid args `name` for command `load_launch`: invalid type: sequence, expected a string"},
-             {R"({"workspace":"w","name":"n","shared":{}})", "invalid args `shared` for command `load_launch`: invalid type: map, expected a boolean"},
-             {R"({"workspace":"w","name":"n","shared":1.5})", "invalid args `shared` for command `load_launch`: invalid type: floating point `1.5`, expected a boolean"},
-             {R"({"Workspace":"w","name":"n","shared":true})", "invalid args `workspace` for command `load_launch`: command load_launch missing required key workspace"},
-             {R"(["w","n",true])", "invalid args `workspace` for command `load_launch`: command load_launch missing required key workspace"},
-             {R"("text")", "invalid args `workspace` for command `load_launch`: command load_launch missing required key workspace"},
+             {R"({})",
+              "invalid args `workspace` for command `load_launch`: command load_launch missing required key workspace"},
+             {R"({"workspace":"w"})",
+              "invalid args `name` for command `load_launch`: command load_launch missing required key name"},
+             {R"({"workspace":"w","shared":"true"})",
+              "invalid args `name` for command `load_launch`: command load_launch missing required key name"},
+             {R"({"workspace":"w","name":"n","shared":"true"})",
+              "invalid args `shared` for command `load_launch`: invalid type: string \"true\", expected a boolean"},
+             {R"({"workspace":null})",
+              "invalid args `workspace` for command `load_launch`: invalid type: null, expected a string"},
+             {R"({"workspace":7,"name":1})",
+              "invalid args `workspace` for command `load_launch`: invalid type: integer `7`, expected a string"},
+             {R"({"workspace":"w","name":["n"],"shared":true})",
+              "invalid args `name` for command `load_launch`: invalid type: sequence, expected a string"},
+             {R"({"workspace":"w","name":"n","shared":{}})",
+              "invalid args `shared` for command `load_launch`: invalid type: map, expected a boolean"},
+             {R"({"workspace":"w","name":"n","shared":1.5})",
+              "invalid args `shared` for command `load_launch`: invalid type: floating point `1.5`, expected a "
+              "boolean"},
+             {R"({"Workspace":"w","name":"n","shared":true})",
+              "invalid args `workspace` for command `load_launch`: command load_launch missing required key workspace"},
+             {R"(["w","n",true])",
+              "invalid args `workspace` for command `load_launch`: command load_launch missing required key workspace"},
+             {R"("text")",
+              "invalid args `workspace` for command `load_launch`: command load_launch missing required key workspace"},
              {R"({"workspace":"w","name":"n","shared":false,"extra":null})", nullptr},
          }) {
         seen.clear();
@@ -248,7 +261,9 @@ TEST(InitialWorkspaceCommands, AnswerTheStateAndCheckFolders) {
 
 TEST(Dispatcher, AnswersWhenNoTaskCanBeStarted) {
     struct RefusingPool : TaskPool {
-        void spawn(std::function<void()>) override { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); }
+        void spawn(std::function<void()>) override {
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        }
     } pool;
     Dispatcher d(CommandEnv{}, pool, test_table());
     Outcome o = call(d, "run_clean", R"({"workspace":"w","name":"n","shared":true})");

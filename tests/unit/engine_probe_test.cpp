@@ -28,7 +28,10 @@ TEST(EngineProbe, DockerThenPodmanThenNotRunning) {
     };
     for (const Case& c : std::vector<Case>{
              {"docker answers", "out 24.0.7\\n", "out 4.3.1", kRoomy, {true, "docker", "24.0.7"}},
-             {"docker engine stopped", "err Cannot connect\\n\nexit 1", "out  4.3.1 \\n", kRoomy,
+             {"docker engine stopped",
+              "err Cannot connect\\n\nexit 1",
+              "out  4.3.1 \\n",
+              kRoomy,
               {true, "podman", "4.3.1"}},
              {"only podman", kNone, "out 4.3.1", kRoomy, {true, "podman", "4.3.1"}},
              {"neither", kNone, kNone, kRoomy, {false, "", ""}},

@@ -23,11 +23,11 @@ TEST(HomeFolder, HomeVariableFirstThenTheAccountRecord) {
     for (const Case& c : std::vector<Case>{
              {"/home/ann", "/home/record", "/home/ann"},
              {"/home/ann", std::nullopt, "/home/ann"},
-             {"", "/home/record", "/home/record"},          // set but empty: the record
+             {"", "/home/record", "/home/record"},            // set but empty: the record
              {std::nullopt, "/home/record", "/home/record"},  // unset: the record
-             {"", "", std::nullopt},                         // an empty record home is none
-             {std::nullopt, std::nullopt, std::nullopt},     // no record at all
-             {"relative", "/home/record", "relative"},       // taken as it is
+             {"", "", std::nullopt},                          // an empty record home is none
+             {std::nullopt, std::nullopt, std::nullopt},      // no record at all
+             {"relative", "/home/record", "relative"},        // taken as it is
          }) {
         EXPECT_EQ(home_from_environment(c.home, c.account), c.expected)
             << c.home.value_or("<unset>") << " / " << c.account.value_or("<none>");

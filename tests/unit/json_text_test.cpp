@@ -47,8 +47,7 @@ TEST(JsonText, NamesThePlaceOfAValueForReaders) {
     EXPECT_EQ(root.error("bad").text, "bad at line 8 column 1");
     // The places follow the document when it moves.
     JsonDocument moved = std::move(doc).value();
-    EXPECT_EQ(JsonCursor(moved.root, &moved).child(moved.root["list"][2]).error("bad").text,
-              "bad at line 5 column 18");
+    EXPECT_EQ(JsonCursor(moved.root, &moved).child(moved.root["list"][2]).error("bad").text, "bad at line 5 column 18");
     // A value that did not come from text carries no place.
     Json bare = 1;
     EXPECT_EQ(JsonCursor(bare).error("bad").text, "bad");

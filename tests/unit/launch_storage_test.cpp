@@ -73,8 +73,9 @@ TEST(LaunchStorage, ListsLaunchFilesOfBothFoldersInByteOrder) {
     ws.put(true, "build.2.conf");
     ws.put(false, "..conf");
     fs::create_directory(ws.local() / "old.conf");  // a folder is no launch
-    EXPECT_EQ(list_launches(ws.path()), (std::vector<LaunchEntry>{
-                                            {".", false}, {"Z", false}, {"a", true}, {"b", false}, {"b", true}, {"build.2", true}}));
+    EXPECT_EQ(list_launches(ws.path()),
+              (std::vector<LaunchEntry>{
+                  {".", false}, {"Z", false}, {"a", true}, {"b", false}, {"b", true}, {"build.2", true}}));
     EXPECT_EQ(load_launch(ws.path(), ".", false).error(), "Invalid launch name");
     EXPECT_EQ(answer_json(list_launches(ws.path())).substr(0, 38), R"([{"name":".","shared":false},{"name":")");
     EXPECT_EQ(answer_json(LaunchEntry{"say \"hi\"\\", true}), R"({"name":"say \"hi\"\\","shared":true})");
@@ -392,8 +393,8 @@ TEST(LaunchStorage, NoCommandActsThroughALinkThatLeadsOutOfTheWorkspace) {
     EXPECT_TRUE(is_link(file_link.shared() / "linked.conf"));
     // Wine shows Windows programs a link to a file as that file, so only
     // opening it shows where it leads.
-    EXPECT_EQ(list_launches(b), running_under_wine() ? (std::vector<LaunchEntry>{{"linked", true}})
-                                                     : (std::vector<LaunchEntry>{}));
+    EXPECT_EQ(list_launches(b),
+              running_under_wine() ? (std::vector<LaunchEntry>{{"linked", true}}) : (std::vector<LaunchEntry>{}));
 }
 
 TEST(LaunchStorage, NoFolderIsMadeOutsideTheWorkspaceOnTheWayToARefusal) {
@@ -413,9 +414,12 @@ TEST(LaunchStorage, NoFolderIsMadeOutsideTheWorkspaceOnTheWayToARefusal) {
         // Where the link leads nowhere, wine shows Windows programs nothing
         // there: no folder can be made in its place, nor outside.
         const bool hidden = running_under_wine() && *c.target != '\0';
-        for (const auto& status : {save_launch(ws.path(), "a", false, sample()), move_launch(ws.path(), "a", true, false)}) {
-            if (hidden) EXPECT_FALSE(status.ok()) << c.linked;
-            else EXPECT_EQ(outcome(status), kRefused) << c.linked;
+        for (const auto& status :
+             {save_launch(ws.path(), "a", false, sample()), move_launch(ws.path(), "a", true, false)}) {
+            if (hidden)
+                EXPECT_FALSE(status.ok()) << c.linked;
+            else
+                EXPECT_EQ(outcome(status), kRefused) << c.linked;
         }
         EXPECT_TRUE(fs::is_empty(outside.path())) << c.linked << "/" << c.target;
     }
@@ -479,12 +483,11 @@ TEST(LaunchStorage, OnlySmallRegularFilesAreListedAndLoaded) {
     fs::create_symlink("/dev/zero", ws.local() / "zero.conf");
 #endif
 
-    EXPECT_EQ(list_launches(ws.path()),
-              (std::vector<LaunchEntry>{{"big", false}, {"edge", false}, {"fine", false}}));
+    EXPECT_EQ(list_launches(ws.path()), (std::vector<LaunchEntry>{{"big", false}, {"edge", false}, {"fine", false}}));
 #ifndef _WIN32
-    EXPECT_EQ(without_blocking_on(ws.local() / "pipe.conf",
-                                  [&] { return outcome(load_launch(ws.path(), "pipe", false)); }),
-              "Launch file is not a regular file");
+    EXPECT_EQ(
+        without_blocking_on(ws.local() / "pipe.conf", [&] { return outcome(load_launch(ws.path(), "pipe", false)); }),
+        "Launch file is not a regular file");
     EXPECT_EQ(outcome(load_launch(ws.path(), "zero", false)), kRefused);
 #endif
     EXPECT_EQ(outcome(load_launch(ws.path(), "big", false)), "Launch file is too large");

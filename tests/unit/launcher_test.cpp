@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/home.hpp"
 #include "support/file_system.hpp"
+#include "support/home.hpp"
 #include "support/host.hpp"
 #include "support/temp_dir.hpp"
 
@@ -87,7 +87,10 @@ TEST(LauncherDiscovery, VersionIsTheTrimmedTextOrUnknown) {
              {" \t\n", ""},
              {"\xC2\xA0\xE2\x80\x83 2.0-rc1\xE3\x80\x80\xC2\x85", "2.0-rc1"},
              {"1.0\nbuilt today\n", "1.0\nbuilt today"},
-             {"\xE2\x80\x8B" "1.0", "\xE2\x80\x8B" "1.0"},  // zero-width space is not White_Space
+             {"\xE2\x80\x8B"
+              "1.0",
+              "\xE2\x80\x8B"
+              "1.0"},  // zero-width space is not White_Space
              {"caf\xE9", "unknown"},
              {nullptr, "unknown"},
          }) {

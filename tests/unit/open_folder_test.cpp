@@ -24,8 +24,8 @@ TEST(OpenFolder, ListingTellsWhichEntriesArePlainFiles) {
     ASSERT_TRUE(make_link("file", dir / "link-to-file"));
     ASSERT_TRUE(make_link("folder", dir / "link-to-folder"));
     ASSERT_TRUE(make_link("missing", dir / "dangling"));
-    std::map<std::string, bool> expected = {{"dangling", false},    {"file", true},          {"folder", false},
-                                            {"link-to-file", false}, {"link-to-folder", false}};
+    std::map<std::string, bool> expected = {
+        {"dangling", false}, {"file", true}, {"folder", false}, {"link-to-file", false}, {"link-to-folder", false}};
     if (running_under_wine()) {
         // Wine shows Windows programs a link to a file as the file, and
         // nothing where a link leads nowhere.

@@ -56,8 +56,9 @@ TEST(Process, CapturesBothStreamsExitCodeAndArgumentsFoundThroughPath) {
     ScopedEnv path("PATH", bin.str());
     // Each word arrives whole and unchanged, whatever the command line's
     // quoting rules make of spaces, quotes and backslashes.
-    const std::vector<std::string> words = {"a b", "", "$HOME", "\"q\"", "caf\xC3\xA9", "C:\\My Work\\",
-                                            "a\\\"b\\\\", "tab\tx", "%PATH% & b|c", "\\\\server\\share\\"};
+    const std::vector<std::string> words = {
+        "a b",           "",           "$HOME",  "\"q\"",        "caf\xC3\xA9",
+        "C:\\My Work\\", "a\\\"b\\\\", "tab\tx", "%PATH% & b|c", "\\\\server\\share\\"};
     auto outcome = run_process({"tool", words, std::nullopt});
     ASSERT_TRUE(outcome.ok()) << outcome.error();
     std::string expected;
@@ -75,7 +76,9 @@ TEST(Process, TurnsCapturedBytesIntoTextLossilyPerStream) {
     ScopedEnv path("PATH", bin.str());
     auto outcome = run_process({"bytes", {}, std::nullopt});
     ASSERT_TRUE(outcome.ok());
-    EXPECT_EQ(outcome->output, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    EXPECT_EQ(outcome->output,
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD");
     EXPECT_EQ(outcome->error_output, "\xEF\xBF\xBDx");
     EXPECT_TRUE(outcome->succeeded());
 }
@@ -119,8 +122,8 @@ TEST(Process, RefusesANulByteBeforeAnythingStarts) {
     install_stand_in(bin.path(), "tool");
     ScopedEnv path("PATH", bin.str());
     const std::string nul(1, '\0');
-    for (const ProcessRequest& request : {ProcessRequest{"tool" + nul + "x", {}, std::nullopt},
-                                          ProcessRequest{"tool", {"a" + nul + "b"}, 60s}}) {
+    for (const ProcessRequest& request :
+         {ProcessRequest{"tool" + nul + "x", {}, std::nullopt}, ProcessRequest{"tool", {"a" + nul + "b"}, 60s}}) {
         auto outcome = run_process(request);
         ASSERT_FALSE(outcome.ok());
         EXPECT_EQ(outcome.error(), "nul byte found in provided data");

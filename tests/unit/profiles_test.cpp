@@ -5,8 +5,8 @@
 #include <map>
 
 #include "commands/record_answers.hpp"
-#include "support/home.hpp"
 #include "support/file_system.hpp"
+#include "support/home.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace vantrel;
@@ -19,10 +19,7 @@ TEST(Profiles, NamesFromSiblingFoldersInListingOrder) {
     fs::create_directory(elsewhere / "target");
     // What each entry contributes, when it contributes at all.
     const std::map<std::string, std::vector<std::string>> contributes = {
-        {"config.gpu.node", {"gpu", "node"}},
-        {"config.gpu..gpu", {"gpu"}},
-        {"config.b", {"b"}},
-        {"config.a", {"a"}},
+        {"config.gpu.node", {"gpu", "node"}}, {"config.gpu..gpu", {"gpu"}}, {"config.b", {"b"}}, {"config.a", {"a"}},
         {"config.linked", {"linked"}},
     };
     for (const char* folder : {"config.gpu.node", "config.gpu..gpu", "config.b", "config.a", "config.", "Config.x",

@@ -17,8 +17,9 @@ namespace {
 
 // Words that bash would expand, split or run if they were not quoted.
 const std::vector<std::string> kHostileWords = {
-    "", "plain", "with space", "$HOME", "${PATH}", "`id`", "$(id)", "\"dq\"", "back\\slash", "bang!", "it's",
-    "''", "line\nfeed", "tab\tx", "caf\xC3\xA9", "*", "~", "; rm -rf /", "a|b&c>d<e", "-e", "--",
+    "",          "plain", "with space", "$HOME",      "${PATH}", "`id`",        "$(id)", "\"dq\"", "back\\slash",
+    "bang!",     "it's",  "''",         "line\nfeed", "tab\tx",  "caf\xC3\xA9", "*",     "~",      "; rm -rf /",
+    "a|b&c>d<e", "-e",    "--",
 };
 
 fs::perms mode_of(const fs::path& path) { return fs::symlink_status(path).permissions() & fs::perms::all; }
@@ -82,8 +83,8 @@ struct SystemRun {
     }
     std::string open(const std::string& name, const std::vector<std::string>& args,
                      ScriptOpener opener = host_script_opener) {
-        return error_of(open_in_script_terminal(launcher.string(), name, args, platform::system_script_terminal_host(), opener,
-                                                (dir / "no-iterm").string()));
+        return error_of(open_in_script_terminal(launcher.string(), name, args, platform::system_script_terminal_host(),
+                                                opener, (dir / "no-iterm").string()));
     }
 };
 
@@ -126,11 +127,11 @@ TEST(TerminalScript, TheFileNameCarriesNothingAShellReads) {
 }
 
 TEST(TerminalScript, WritesThreeLines) {
-    EXPECT_EQ(terminal_script_text("/tmp/vantrel-it's.command", "/opt/v/vantrel.sh",
-                                   {"--path", "/w s", "--launch", "it's"}),
-              "#!/bin/bash\n"
-              "rm -f '/tmp/vantrel-it'\\''s.command'\n"
-              "exec '/opt/v/vantrel.sh' '--path' '/w s' '--launch' 'it'\\''s'\n");
+    EXPECT_EQ(
+        terminal_script_text("/tmp/vantrel-it's.command", "/opt/v/vantrel.sh", {"--path", "/w s", "--launch", "it's"}),
+        "#!/bin/bash\n"
+        "rm -f '/tmp/vantrel-it'\\''s.command'\n"
+        "exec '/opt/v/vantrel.sh' '--path' '/w s' '--launch' 'it'\\''s'\n");
 }
 
 TEST(TerminalScript, OpensWithTheRightProgram) {

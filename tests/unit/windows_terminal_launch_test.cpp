@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "support/windows_command_decoders.hpp"
 #include "platform/windows_quoting.hpp"
+#include "support/windows_command_decoders.hpp"
 
 using namespace vantrel;
 using vantrel::test::decode_console_command_line;
@@ -56,8 +56,8 @@ void expect_round_trip(const std::string& script, const std::string& name, const
     std::vector<std::string> expected = {"-NoExit", "-File", script};
     expected.insert(expected.end(), args.begin(), args.end());
 
-    auto wt = decode_windows_terminal_command_line(
-        windows_terminal_command_line(windows_terminal_title(name), script, args));
+    auto wt =
+        decode_windows_terminal_command_line(windows_terminal_command_line(windows_terminal_title(name), script, args));
     ASSERT_TRUE(wt.ok) << wt.error;
     EXPECT_EQ(wt.title, "Vantrel: " + name);
     ASSERT_FALSE(wt.argv.empty());
@@ -136,8 +136,10 @@ TEST(WindowsTerminalLaunch, RandomWordsComeBackExactly) {
             std::size_t length = rng() % 9;
             for (std::size_t k = 0; k < length; ++k) {
                 char c = alphabet[rng() % alphabet.size()];
-                if (static_cast<unsigned char>(c) >= 0x80) word += "\xC3\xA9";
-                else word += c;
+                if (static_cast<unsigned char>(c) >= 0x80)
+                    word += "\xC3\xA9";
+                else
+                    word += c;
             }
         }
         std::string script = words[0];
@@ -173,7 +175,8 @@ TEST(WindowsTerminalLaunch, RefusesNulBytesAndLineBreaksBeforeStartingAnything) 
     const std::string nul(1, '\0');
     const char* const nul_text = "nul byte found in provided data";
     const char* const line_break_text = "Launch arguments cannot contain a line break";
-    for (const auto& [script, name, arg, error] : std::vector<std::tuple<std::string, std::string, std::string, const char*>>{
+    for (const auto& [script, name, arg, error] :
+         std::vector<std::tuple<std::string, std::string, std::string, const char*>>{
              {"C:\\L\\v.ps1\r\nx", "default", "--path", line_break_text},
              {"C:\\L\\v.ps1", "two\nlines", "--path", line_break_text},
              {"C:\\L\\v.ps1", "default", "C:\\ws\r", line_break_text},

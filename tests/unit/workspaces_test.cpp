@@ -4,8 +4,8 @@
 
 #ifndef _WIN32
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #endif
 
 #include "commands/dispatcher.hpp"
@@ -35,7 +35,6 @@ std::string describe(const Result<WorkspacesFile>& result) {
     return text + " last=" + result->last_used + "}";
 }
 
-
 }  // namespace
 
 TEST(WorkspacesReader, ReadsTheFileTextByItsRules) {
@@ -47,7 +46,8 @@ TEST(WorkspacesReader, ReadsTheFileTextByItsRules) {
              {"{}", "{ last=}"},
              {"[]", "{ last=}"},
              {" \t\r\n{}\n", "{ last=}"},
-             {R"({"workspaces":[{"path":"/a","displayName":"A"},{"path":"/b"}],"lastUsed":"/a"})", "{[/a|A][/b|] last=/a}"},
+             {R"({"workspaces":[{"path":"/a","displayName":"A"},{"path":"/b"}],"lastUsed":"/a"})",
+              "{[/a|A][/b|] last=/a}"},
              {R"({"lastUsed":"/x"})", "{ last=/x}"},
              {R"({"workspaces":[["/a"],["/b","B"]]})", "{[/a|][/b|B] last=}"},
              {R"([[{"path":"/a"}],"/a"])", "{[/a|] last=/a}"},
@@ -61,12 +61,14 @@ TEST(WorkspacesReader, ReadsTheFileTextByItsRules) {
               "error: missing field `path` at line 3 column 24"},
              {"{\"workspaces\": [[]]}",
               "error: invalid length 0, expected struct WorkspaceEntry with 2 elements at line 1 column 18"},
-             {R"({"workspaces": [["/a","A","x"]]})", "error: invalid length 3, expected fewer elements in array at line 1 column 30"},
+             {R"({"workspaces": [["/a","A","x"]]})",
+              "error: invalid length 3, expected fewer elements in array at line 1 column 30"},
              {R"([[],"",""])", "error: invalid length 3, expected fewer elements in array at line 1 column 10"},
              {"5", "error: invalid type: integer `5`, expected struct WorkspacesFile at line 1 column 1"},
              {"null", "error: invalid type: null, expected struct WorkspacesFile at line 1 column 4"},
              {"\"text\"", "error: invalid type: string \"text\", expected struct WorkspacesFile at line 1 column 6"},
-             {R"({"workspaces":["/a"]})", "error: invalid type: string \"/a\", expected struct WorkspaceEntry at line 1 column 19"},
+             {R"({"workspaces":["/a"]})",
+              "error: invalid type: string \"/a\", expected struct WorkspaceEntry at line 1 column 19"},
              {R"({"workspaces":{}})", "error: invalid type: map, expected a sequence at line 1 column 16"},
              {R"({"workspaces":null})", "error: invalid type: null, expected a sequence at line 1 column 18"},
              {"{\"lastUsed\":\n  null}", "error: invalid type: null, expected a string at line 2 column 6"},
@@ -96,10 +98,11 @@ TEST(WorkspacesReader, RefusesRepeatedKeysBomTrailingTextAndBlankText) {
     }
     // The value of an unknown key is skipped whatever it holds, repeated
     // keys of its own included.
-    for (const char* text : {"{\"x\":{\"k\":1,\"k\":2},\"lastUsed\":\"/l\"}",
-                             "{\"lastUsed\":\"/l\",\"workspaces\":[{\"path\":\"/l\",\"x\":[{\"k\":1,\"k\":[]}]}]}",
-                             // A replaced value's repeated key is not taken for a later entry's.
-                             "{\"x\":{\"y\":{\"k\":1,\"k\":2},\"y\":0},\"lastUsed\":\"/l\",\"workspaces\":[{\"path\":\"/l\"}]}"}) {
+    for (const char* text :
+         {"{\"x\":{\"k\":1,\"k\":2},\"lastUsed\":\"/l\"}",
+          "{\"lastUsed\":\"/l\",\"workspaces\":[{\"path\":\"/l\",\"x\":[{\"k\":1,\"k\":[]}]}]}",
+          // A replaced value's repeated key is not taken for a later entry's.
+          "{\"x\":{\"y\":{\"k\":1,\"k\":2},\"y\":0},\"lastUsed\":\"/l\",\"workspaces\":[{\"path\":\"/l\"}]}"}) {
         auto result = read_workspaces_file(std::string_view(text));
         ASSERT_TRUE(result.ok()) << text << " -> " << result.error();
         EXPECT_EQ(result->last_used, "/l");
@@ -120,7 +123,8 @@ TEST(WorkspacesReader, ReadsTheDataArgumentByTheSameRules) {
     Dispatcher dispatcher(CommandEnv{}, pool);
     auto save = [&](const std::string& args) {
         Answer answer;
-        Call call{"save_workspaces", CallArgs{Json::parse(args)}, std::make_shared<Reply>([&](Answer a) { answer = a; })};
+        Call call{"save_workspaces", CallArgs{Json::parse(args)},
+                  std::make_shared<Reply>([&](Answer a) { answer = a; })};
         EXPECT_TRUE(dispatcher.dispatch(std::move(call)));
         return answer;
     };
@@ -133,7 +137,8 @@ TEST(WorkspacesReader, ReadsTheDataArgumentByTheSameRules) {
              {R"({})", prefix + "command save_workspaces missing required key data"},
              {R"({"data":null})", prefix + "invalid type: null, expected struct WorkspacesFile"},
              {R"({"data":{"workspaces":[{"displayName":"x"}]}})", prefix + "missing field `path`"},
-             {R"({"data":{"workspaces":[[]]}})", prefix + "invalid length 0, expected struct WorkspaceEntry with 2 elements"},
+             {R"({"data":{"workspaces":[[]]}})",
+              prefix + "invalid length 0, expected struct WorkspaceEntry with 2 elements"},
              {R"({"data":{"lastUsed":false}})", prefix + "invalid type: boolean `false`, expected a string"},
              {R"({"data":[[],"",""]})", prefix + "invalid length 3, expected fewer elements in array"},
          }) {
@@ -281,7 +286,10 @@ TEST(WorkspacesCommands, AListThatIsNotASmallRegularFileIsRefusedAndNeverReplace
     ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
     EXPECT_EQ(without_blocking_on(file, [&] { return outcome(load_workspaces()); }),
               "Workspace list is not a regular file");
-    EXPECT_EQ(without_blocking_on(file, [&] { return outcome(save_workspaces(record({{"/a", ""}}, "/a"))); }),
+    EXPECT_EQ(without_blocking_on(file,
+                                  [&] {
+                                      return outcome(save_workspaces(record({{"/a", ""}}, "/a")));
+                                  }),
               "Workspace list is not a regular file");
     EXPECT_EQ(fs::status(file).type(), fs::file_type::fifo);
     fs::remove(file);

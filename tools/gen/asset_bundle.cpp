@@ -28,11 +28,16 @@ bool is_bundle_name(std::string_view key, std::string_view extension) {
 Status check_dist_keys(const std::vector<std::string>& keys) {
     int html = 0, logo = 0, script = 0, style = 0;
     for (const std::string& key : keys) {
-        if (key == "/index.html") ++html;
-        else if (key == "/logo.png") ++logo;
-        else if (is_bundle_name(key, ".js")) ++script;
-        else if (is_bundle_name(key, ".css")) ++style;
-        else return fail("unexpected file in the web build: " + key);
+        if (key == "/index.html")
+            ++html;
+        else if (key == "/logo.png")
+            ++logo;
+        else if (is_bundle_name(key, ".js"))
+            ++script;
+        else if (is_bundle_name(key, ".css"))
+            ++style;
+        else
+            return fail("unexpected file in the web build: " + key);
     }
     if (script > 1 || style > 1) return fail("the web build holds more than one script bundle or stylesheet");
     if (html == 0) return fail("the web build holds no /index.html");
@@ -53,7 +58,8 @@ Result<std::vector<DistFile>> read_dist(const std::filesystem::path& dist) {
         if (entry.is_directory(ec) && !entry.is_symlink(ec)) continue;
         std::string key = "/";  // appended: GCC 12 at -O3 warns falsely (-Wrestrict) on "/" + a string
         key += platform::path_to_utf8_lossy(entry.path().lexically_relative(dist).generic_string());
-        if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) return fail("not a plain file in the web build: " + key);
+        if (!entry.is_regular_file(ec) || entry.is_symlink(ec))
+            return fail("not a plain file in the web build: " + key);
         auto bytes = platform::read_file_bytes(entry.path());
         if (!bytes) return fail(key + ": " + bytes.error());
         files.push_back({std::move(key), std::move(bytes).value()});
@@ -75,10 +81,9 @@ std::string_view script_key(const std::vector<DistFile>& files) {
 Result<std::string> brotli_compress(std::string_view bytes) {
     std::string out(BrotliEncoderMaxCompressedSize(bytes.size()), '\0');
     std::size_t size = out.size();
-    if (out.empty() ||
-        !BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
-                               reinterpret_cast<const std::uint8_t*>(bytes.data()), &size,
-                               reinterpret_cast<std::uint8_t*>(out.data())))
+    if (out.empty() || !BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+                                              bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()), &size,
+                                              reinterpret_cast<std::uint8_t*>(out.data())))
         return fail("Brotli compression failed");
     out.resize(size);
     return out;

@@ -28,7 +28,7 @@ struct PermissionDef {
 struct ComponentManifest {
     std::string name;  // "core:window", "fs"
     std::vector<std::string> commands;
-    std::map<std::string, PermissionDef> permissions;       // allow-<cmd>/deny-<cmd> included
+    std::map<std::string, PermissionDef> permissions;      // allow-<cmd>/deny-<cmd> included
     std::map<std::string, std::vector<std::string>> sets;  // identifier -> members
 };
 

@@ -1,11 +1,11 @@
+#include "platform/home_folder.hpp"
+
 #include <errno.h>
 #include <pwd.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <vector>
-
-#include "platform/home_folder.hpp"
 
 namespace vantrel::platform {
 namespace {

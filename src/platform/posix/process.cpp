@@ -1,3 +1,5 @@
+#include "platform/process.hpp"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -10,7 +12,6 @@
 
 #include "platform/files.hpp"
 #include "platform/posix/find_program.hpp"
-#include "platform/process.hpp"
 #include "support/utf8.hpp"
 
 extern char** environ;

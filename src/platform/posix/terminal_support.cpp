@@ -59,13 +59,15 @@ std::string random_name_part() {
 namespace {
 
 bool same_file(int fd, int other) {
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     return ::fstat(fd, &a) == 0 && ::fstat(other, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // Unlinks the path while it names the same file as the open descriptor.
 void unlink_if_it_names(const std::string& path, int fd) {
-    struct stat ours {}, there {};
+    struct stat ours {
+    }, there{};
     if (::fstat(fd, &ours) != 0 || ::lstat(path.c_str(), &there) != 0) return;
     if (S_ISREG(there.st_mode) && there.st_dev == ours.st_dev && there.st_ino == ours.st_ino) ::unlink(path.c_str());
 }

@@ -1,9 +1,9 @@
+#include "platform/thread.hpp"
+
 #include <pthread.h>
 
 #include <system_error>
 #include <thread>
-
-#include "platform/thread.hpp"
 
 namespace vantrel::platform {
 

@@ -42,7 +42,8 @@ std::optional<std::wstring> find_program(const std::wstring& name) {
         if (end == std::wstring::npos) end = path_variable.size();
         std::wstring folder = path_variable.substr(start, end - start);
         start = end + 1;
-        if (folder.size() >= 2 && folder.front() == L'"' && folder.back() == L'"') folder = folder.substr(1, folder.size() - 2);
+        if (folder.size() >= 2 && folder.front() == L'"' && folder.back() == L'"')
+            folder = folder.substr(1, folder.size() - 2);
         // An empty or relative folder would be the current one: skipped.
         if (!is_absolute(folder)) continue;
         if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';

@@ -1,8 +1,8 @@
-#include <windows.h>
+#include "platform/home_folder.hpp"
+
 #include <knownfolders.h>
 #include <shlobj.h>
-
-#include "platform/home_folder.hpp"
+#include <windows.h>
 
 namespace vantrel::platform {
 

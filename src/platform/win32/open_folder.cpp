@@ -3,13 +3,14 @@
 // and the work is done under the final path the system gives for that handle.
 // Links (symbolic links and junctions) are followed by the system when a
 // handle is opened; a link that leads nowhere is not followed.
+#include "platform/open_folder.hpp"
+
 #include <windows.h>
 
 #include <optional>
 
 #include "platform/files.hpp"
 #include "platform/folder_entries.hpp"
-#include "platform/open_folder.hpp"
 
 namespace vantrel::platform {
 namespace {
@@ -92,7 +93,8 @@ Result<std::string> read_capped(const std::wstring& path, const ReadLimit& limit
                                            [&file](char* buffer, std::size_t room) -> Result<std::size_t> {
                                                DWORD got = 0;
                                                DWORD ask = static_cast<DWORD>(std::min<std::size_t>(room, 1u << 30));
-                                               if (!ReadFile(file.get(), buffer, ask, &got, nullptr)) return system_failure();
+                                               if (!ReadFile(file.get(), buffer, ask, &got, nullptr))
+                                                   return system_failure();
                                                return static_cast<std::size_t>(got);
                                            });
 }
@@ -170,8 +172,8 @@ Result<Located> OpenFolder::locate(const std::filesystem::path& name) const {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(entry.get(), &info)) return system_failure();
     EntryKind kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::folder
-                     : GetFileType(entry.get()) == FILE_TYPE_DISK        ? EntryKind::regular
-                                                                         : EntryKind::other;
+                     : GetFileType(entry.get()) == FILE_TYPE_DISK       ? EntryKind::regular
+                                                                        : EntryKind::other;
     auto final = final_path(entry.get());
     if (!final) return system_failure();
     std::size_t cut = final->find_last_of(L'\\');
@@ -187,8 +189,8 @@ Result<Located> OpenFolder::locate(const std::filesystem::path& name) const {
 
 Result<std::vector<FolderEntry>> OpenFolder::entries() const {
     WIN32_FIND_DATAW data{};
-    HANDLE search = FindFirstFileExW(joined(path_, L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
-                                     nullptr, 0);
+    HANDLE search =
+        FindFirstFileExW(joined(path_, L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) return system_failure();
     std::vector<FolderEntry> entries;
     do {
@@ -250,7 +252,8 @@ Status OpenFolder::rename(const std::filesystem::path& name, const OpenFolder& t
                           const std::filesystem::path& to_name) const {
     if (auto valid = check_name(name); !valid) return valid;
     if (auto valid = check_name(to_name); !valid) return valid;
-    if (!MoveFileExW(child(name).c_str(), to.child(to_name).c_str(), MOVEFILE_REPLACE_EXISTING)) return system_failure();
+    if (!MoveFileExW(child(name).c_str(), to.child(to_name).c_str(), MOVEFILE_REPLACE_EXISTING))
+        return system_failure();
     return ok_status();
 }
 
@@ -272,15 +275,18 @@ Status OpenFolder::remove_file(const std::filesystem::path& name) const {
 void OpenFolder::remove_leftovers(std::chrono::seconds age) const {
     FILETIME now{};
     GetSystemTimeAsFileTime(&now);
-    auto ticks = [](const FILETIME& t) { return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    auto ticks = [](const FILETIME& t) {
+        return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
     const std::uint64_t before = ticks(now) - static_cast<std::uint64_t>(age.count()) * 10'000'000u;
     WIN32_FIND_DATAW data{};
-    HANDLE search = FindFirstFileExW(joined(path_, L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
-                                     nullptr, 0);
+    HANDLE search =
+        FindFirstFileExW(joined(path_, L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) return;
     do {
         std::filesystem::path name(std::wstring(data.cFileName));
-        if (is_plain_file(data.dwFileAttributes) && open_folder_detail::is_temporary_name(name) && ticks(data.ftLastWriteTime) < before)
+        if (is_plain_file(data.dwFileAttributes) && open_folder_detail::is_temporary_name(name) &&
+            ticks(data.ftLastWriteTime) < before)
             DeleteFileW(child(name).c_str());
     } while (FindNextFileW(search, &data));
     FindClose(search);

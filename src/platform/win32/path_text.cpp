@@ -11,8 +11,7 @@ std::filesystem::path path_from_utf8(std::string_view text) {
     try {
         return std::filesystem::path(u8);
     } catch (const std::exception&) {
-        return std::filesystem::path(std::u8string(
-            reinterpret_cast<const char8_t*>(to_utf8_lossy(text).c_str())));
+        return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(to_utf8_lossy(text).c_str())));
     }
 }
 

@@ -1,20 +1,19 @@
+#include "platform/process.hpp"
+
 #include <windows.h>
 
 #include <atomic>
 #include <memory>
 
 #include "platform/files.hpp"
-#include "platform/process.hpp"
 #include "platform/win32/find_program.hpp"
-#include "support/utf8.hpp"
 #include "platform/windows_quoting.hpp"
+#include "support/utf8.hpp"
 
 namespace vantrel::platform {
 namespace {
 
-std::string windows_error_text(DWORD code) {
-    return error_text({static_cast<int>(code), std::system_category()});
-}
+std::string windows_error_text(DWORD code) { return error_text({static_cast<int>(code), std::system_category()}); }
 
 std::wstring widen(std::string_view text) {
     if (text.empty()) return {};
@@ -49,12 +48,13 @@ DWORD make_pipe(Handle& read_end, Handle& write_end) {
     static std::atomic<unsigned long long> counter{0};
     std::wstring name = L"\\\\.\\pipe\\vantrel-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                         std::to_wstring(++counter) + L"-" + std::to_wstring(GetTickCount64());
-    read_end.reset(CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                                    PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
-                                    65536, 65536, 0, nullptr));
+    read_end.reset(CreateNamedPipeW(
+        name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+        PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 65536, 65536, 0, nullptr));
     if (!read_end) return GetLastError();
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    write_end.reset(CreateFileW(name.c_str(), GENERIC_WRITE, 0, &inheritable, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    write_end.reset(
+        CreateFileW(name.c_str(), GENERIC_WRITE, 0, &inheritable, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!write_end) return GetLastError();
     return ERROR_SUCCESS;
 }
@@ -147,8 +147,8 @@ Result<ProcessOutcome> run_process(const ProcessRequest& request) {
     if (DWORD code = make_pipe(out_read, out_write)) return fail(windows_error_text(code));
     if (DWORD code = make_pipe(err_read, err_write)) return fail(windows_error_text(code));
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    Handle empty_input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle empty_input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!empty_input) return fail(windows_error_text(GetLastError()));
 
     // Only these three handles reach the child, so that a child started at

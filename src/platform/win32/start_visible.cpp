@@ -9,7 +9,8 @@
 namespace vantrel::platform {
 
 Status start_visible_command_line(const std::string& command_line) {
-    int length = MultiByteToWideChar(CP_UTF8, 0, command_line.data(), static_cast<int>(command_line.size()), nullptr, 0);
+    int length =
+        MultiByteToWideChar(CP_UTF8, 0, command_line.data(), static_cast<int>(command_line.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, command_line.data(), static_cast<int>(command_line.size()), wide.data(), length);
 

@@ -1,9 +1,9 @@
+#include "platform/thread.hpp"
+
 #include <windows.h>
 
 #include <memory>
 #include <system_error>
-
-#include "platform/thread.hpp"
 
 namespace vantrel::platform {
 
@@ -32,7 +32,8 @@ ThreadOutcome run_on_thread_with_stack(std::size_t stack_bytes, const std::funct
                                  STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (thread == nullptr) return {ThreadFailure::create, os_error(GetLastError())};
     ThreadOutcome outcome;
-    if (WaitForSingleObject(thread, INFINITE) != WAIT_OBJECT_0) outcome = {ThreadFailure::join, os_error(GetLastError())};
+    if (WaitForSingleObject(thread, INFINITE) != WAIT_OBJECT_0)
+        outcome = {ThreadFailure::join, os_error(GetLastError())};
     CloseHandle(thread);
     return outcome;
 }

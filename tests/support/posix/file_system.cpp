@@ -1,9 +1,9 @@
+#include "support/file_system.hpp"
+
 #include <sys/stat.h>
 
 #include <functional>
 #include <system_error>
-
-#include "support/file_system.hpp"
 
 namespace vantrel::test {
 

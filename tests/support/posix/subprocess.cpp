@@ -23,8 +23,10 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
         dup2(err_pipe[1], 2);
         if (options.cwd && chdir(options.cwd->c_str()) != 0) _exit(126);
         for (const auto& [name, value] : options.env) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
         }
         std::vector<char*> args;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -65,8 +67,10 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
             char buf[4096];
             ssize_t n = read(p.fd, buf, sizeof buf);
             std::string& sink = p.fd == out_pipe[0] ? result.out : result.err;
-            if (n > 0) sink.append(buf, static_cast<std::size_t>(n));
-            else (p.fd == out_pipe[0] ? out_open : err_open) = false;
+            if (n > 0)
+                sink.append(buf, static_cast<std::size_t>(n));
+            else
+                (p.fd == out_pipe[0] ? out_open : err_open) = false;
         }
     }
     if (in_fd >= 0) close(in_fd);

@@ -1,3 +1,5 @@
+#include "support/file_system.hpp"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -7,10 +9,9 @@
 #include <system_error>
 #include <thread>
 
-#include "support/file_system.hpp"
+#include "platform/windows_quoting.hpp"
 #include "support/temp_dir.hpp"
 #include "support/text.hpp"
-#include "platform/windows_quoting.hpp"
 
 namespace vantrel::test {
 namespace {
@@ -36,11 +37,11 @@ std::filesystem::path start_on_linux_side(const std::string& script, std::vector
                                           const std::filesystem::path& place) {
     std::filesystem::path marker = place;
     marker += ".done-" + std::to_string(std::random_device{}());
-    std::vector<std::string> words = {
-        "sh", "-c",
-        "marker=$1; shift; if (" + script + "); then r=ok; else r=failed; fi; "
-        "printf %s $r > \"$marker.tmp\" && mv \"$marker.tmp\" \"$marker\"",
-        "sh", unix_path(marker)};
+    std::vector<std::string> words = {"sh", "-c",
+                                      "marker=$1; shift; if (" + script +
+                                          "); then r=ok; else r=failed; fi; "
+                                          "printf %s $r > \"$marker.tmp\" && mv \"$marker.tmp\" \"$marker\"",
+                                      "sh", unix_path(marker)};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::wstring line = wide(platform::join_windows_command_line(words));
     STARTUPINFOW startup{};
@@ -77,9 +78,7 @@ std::string unix_link_target(const std::filesystem::path& target) {
 
 }  // namespace
 
-bool running_under_wine() {
-    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
+bool running_under_wine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
 bool make_link(const std::filesystem::path& target, const std::filesystem::path& link) {
     if (!running_under_wine()) {
@@ -120,11 +119,11 @@ LinkSwapper::LinkSwapper(const std::filesystem::path& link, const std::filesyste
     next += ".next";
     stop_file_ = link;
     stop_file_ += ".stop";
-    marker_ = start_on_linux_side("while [ ! -e \"$1\" ]; do for t in \"$4\" \"$5\"; do "
-                                  "ln -sfn -- \"$t\" \"$3\" && mv -fT -- \"$3\" \"$2\"; done; done",
-                                  {unix_path(stop_file_), unix_path(link), unix_path(next), unix_link_target(first),
-                                   unix_link_target(second)},
-                                  stop_file_);
+    marker_ = start_on_linux_side(
+        "while [ ! -e \"$1\" ]; do for t in \"$4\" \"$5\"; do "
+        "ln -sfn -- \"$t\" \"$3\" && mv -fT -- \"$3\" \"$2\"; done; done",
+        {unix_path(stop_file_), unix_path(link), unix_path(next), unix_link_target(first), unix_link_target(second)},
+        stop_file_);
 }
 
 LinkSwapper::~LinkSwapper() {

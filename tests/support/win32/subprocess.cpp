@@ -1,9 +1,10 @@
+#include "support/subprocess.hpp"
+
 #include <windows.h>
 
-#include "support/subprocess.hpp"
+#include "platform/windows_quoting.hpp"
 #include "support/temp_dir.hpp"
 #include "support/text.hpp"
-#include "platform/windows_quoting.hpp"
 
 namespace vantrel::test {
 namespace {
