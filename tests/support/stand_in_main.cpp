@@ -20,10 +20,10 @@
 //                          value (Windows), whatever it leads to
 //   signal N               raise signal N (POSIX)
 #ifdef _WIN32
+#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
-#include <windows.h>
 #else
 #include <signal.h>
 #include <spawn.h>

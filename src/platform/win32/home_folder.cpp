@@ -1,8 +1,8 @@
 #include "platform/home_folder.hpp"
 
+#include <windows.h>
 #include <knownfolders.h>
 #include <shlobj.h>
-#include <windows.h>
 
 namespace vantrel::platform {
 
