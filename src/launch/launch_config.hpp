@@ -1,6 +1,7 @@
 #pragma once
-// One launch configuration: the record and its defaults. Its JSON form is in
-// launch_config_json.hpp, its launch-file text in launch_file.hpp.
+// One launch configuration: the record and its defaults. Its fields' keys
+// are in launch_fields.hpp, its JSON form in launch_config_json.hpp, its
+// launch-file text in launch_file.hpp.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,8 +28,9 @@ struct EnvVar {
     bool operator==(const EnvVar&) const = default;
 };
 
-// Field order is binding: the JSON writer emits it, the array form of the
-// reader takes values in it, and missing fields are reported in it.
+// The defaults here are the only ones: the launch file, the JSON form and the
+// page's defaults (checked by a test) follow them. Keep the field order that
+// of launch_fields.
 struct LaunchConfig {
     std::string agent = "bash";
     std::string agent_args;
