@@ -20,10 +20,12 @@
 //                          value (Windows), whatever it leads to
 //   signal N               raise signal N (POSIX)
 #ifdef _WIN32
+// windows.h first: shellapi.h builds on its definitions.
+#include <windows.h>
+// CommandLineToArgvW, and the C runtime's descriptors.
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
-#include <windows.h>
 #else
 #include <signal.h>
 #include <spawn.h>

@@ -1,8 +1,10 @@
 #include "platform/home_folder.hpp"
 
+// windows.h first: the other system headers build on its definitions.
+#include <windows.h>
+// The known folders and SHGetKnownFolderPath.
 #include <knownfolders.h>
 #include <shlobj.h>
-#include <windows.h>
 
 namespace vantrel::platform {
 
