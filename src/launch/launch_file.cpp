@@ -129,25 +129,6 @@ void write_lines(const LaunchField& field, const LaunchConfig& c, std::vector<st
 
 // ---------------------------------------------------------------- reader
 
-// Text of the reader is valid UTF-8, so code points can be decoded safely.
-std::string_view trim_start(std::string_view text) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t next = start;
-        if (!is_unicode_white_space(decode_utf8_at(text, next))) break;
-        start = next;
-    }
-    return text.substr(start);
-}
-
-std::string_view trim_end(std::string_view text) {
-    std::size_t end = 0;
-    for (std::size_t pos = 0; pos < text.size();) {
-        if (!is_unicode_white_space(decode_utf8_at(text, pos))) end = pos;
-    }
-    return text.substr(0, end);
-}
-
 std::vector<std::string_view> split(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
     std::size_t start = 0;
@@ -315,8 +296,8 @@ public:
         }
         std::string_view key = text.substr(0, key_end);
         bool bare = key_end == text.size();
-        std::string_view value =
-            bare ? std::string_view("true") : strip_inline_comment(key, trim_start(text.substr(key_end)));
+        std::string_view value = bare ? std::string_view("true")
+                                      : strip_inline_comment(key, trim_unicode_white_space_start(text.substr(key_end)));
 
         const LaunchField* field = launch_field_by_file_key(key);
         if (field == nullptr) return;
@@ -337,12 +318,12 @@ private:
             std::size_t at = value.find("# @hidden");
             if (at == std::string_view::npos) return value;
             hidden_ = true;
-            return trim_end(value.substr(0, at));
+            return trim_unicode_white_space_end(value.substr(0, at));
         }
         if (key == "agent-args") return value;  // arguments may hold " #"
         std::size_t at = value.find(" #");
         if (at == std::string_view::npos) return value;
-        return trim_end(value.substr(0, at));
+        return trim_unicode_white_space_end(value.substr(0, at));
     }
 
     void apply(const LaunchField& field, std::string_view v, bool bare) {
