@@ -30,33 +30,34 @@ struct EnvVar {
 
 // The defaults here are the only ones: the launch file, the JSON form and the
 // page's defaults (checked by a test) follow them. Keep the field order that
-// of launch_fields.
+// of launch_fields. Every field has an initializer, so that a record can be
+// written as its differences from the defaults: {.memory = "8g"}.
 struct LaunchConfig {
     std::string agent = "bash";
-    std::string agent_args;
+    std::string agent_args{};
     bool yolo = false;
     std::string memory = "auto";
     std::string cpus = "auto";
     std::string gpu = "off";
     bool embed_docker = false;
     std::string bind = "127.0.0.1";
-    std::vector<PortMapping> ports;
-    std::vector<VolumeMapping> volumes;
-    std::vector<std::string> profiles;
+    std::vector<PortMapping> ports{};
+    std::vector<VolumeMapping> volumes{};
+    std::vector<std::string> profiles{};
     std::string host_agents_config = "ro";
     bool git_auth = false;
     bool yolo_config = false;
     bool verbose = false;
     bool skip_sandbox_warning = false;
-    std::string apt_packages;
-    std::string brew_packages;
-    std::string snap_packages;
-    std::vector<EnvVar> env;
-    std::vector<std::string> langs;  // empty: all languages; ["none"]: none
+    std::string apt_packages{};
+    std::string brew_packages{};
+    std::string snap_packages{};
+    std::vector<EnvVar> env{};
+    std::vector<std::string> langs{};  // empty: all languages; ["none"]: none
     bool skip_build = false;
     bool no_cache_volumes = false;
     std::string cache_dirs = "node_modules";
-    std::string init_script;
+    std::string init_script{};
     std::uint32_t log_keep = 10;
     bool operator==(const LaunchConfig&) const = default;
 };
