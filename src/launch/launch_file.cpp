@@ -22,33 +22,14 @@ std::string join(const std::vector<std::string>& items, std::string_view separat
 }
 
 // The order of the file's lines, by key.
+// clang-format off
 constexpr std::string_view file_line_order[] = {
-    "agent",
-    "agent-args",
-    "memory",
-    "cpus",
-    "gpu",
-    "embed-docker",
-    "no-cache-volumes",
-    "cache-dirs",
-    "bind",
-    "port",
-    "volume",
-    "profiles",
-    "host-agents-config",
-    "git-auth",
-    "yolo-config",
-    "apt-packages",
-    "brew-packages",
-    "snap-packages",
-    "env",
-    "langs",
-    "verbose",
-    "skip-sandbox-warning",
-    "skip-build",
-    "script",
+    "agent", "agent-args", "memory", "cpus", "gpu", "embed-docker", "no-cache-volumes", "cache-dirs", "bind",
+    "port", "volume", "profiles", "host-agents-config", "git-auth", "yolo-config", "apt-packages",
+    "brew-packages", "snap-packages", "env", "langs", "verbose", "skip-sandbox-warning", "skip-build", "script",
     "log-keep",
 };
+// clang-format on
 
 constexpr bool every_file_key_has_its_line() {
     std::size_t keys = 0;
