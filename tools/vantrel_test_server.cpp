@@ -118,8 +118,7 @@ class StandInComponents final : public ComponentCommands {
 public:
     explicit StandInComponents(StandIn& state) : state_(state) {}
 
-    bool run(std::string_view component, std::string_view command, const CallArgs& args, const CommandAccess&,
-             ReplyHandle reply) override {
+    bool run(std::string_view component, std::string_view command, const CallArgs& args, ReplyHandle reply) override {
         if (component == "dialog") return dialog(command, args, reply);
         if (component == "window" && command == "set_title") return set_title(command, args, reply);
         if (component == "shell" && command == "open") return open(command, args, reply);

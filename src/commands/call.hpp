@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "json/json.hpp"
@@ -28,10 +29,21 @@ struct Answer {
     bool operator==(const Answer&) const = default;
 };
 
-// Answers its call exactly once: later sends are dropped.
+// Answers its call exactly once: later sends are dropped. Given the name of
+// its command, a reply dropped without an answer still answers, with
+// "Command <name> ended without an answer", so that the page never waits
+// for ever.
 class Reply {
 public:
     explicit Reply(std::function<void(Answer)> deliver) : deliver_(std::move(deliver)) {}
+    Reply(std::string command, std::function<void(Answer)> deliver)
+        : deliver_(std::move(deliver)), command_(std::move(command)) {}
+    Reply(const Reply&) = delete;
+    Reply& operator=(const Reply&) = delete;
+    ~Reply() {
+        if (command_) send(Answer::failure("Command " + *command_ + " ended without an answer"));
+    }
+
     void send(Answer answer) {
         if (sent_.exchange(true)) return;
         deliver_(std::move(answer));
@@ -40,6 +52,7 @@ public:
 
 private:
     std::function<void(Answer)> deliver_;
+    std::optional<std::string> command_;  // answered for when dropped
     std::atomic<bool> sent_{false};
 };
 

@@ -1,6 +1,7 @@
 #include "config/launcher.hpp"
 
 #include "platform/files.hpp"
+#include "platform/folder_entries.hpp"
 #include "platform/home_folder.hpp"
 #include "platform/paths.hpp"
 #include "support/host.hpp"
@@ -21,14 +22,9 @@ std::vector<std::filesystem::path> launcher_dir_candidates(const std::optional<s
     return candidates;
 }
 
-bool launcher_entry_exists(const std::filesystem::path& path) {
-    std::error_code ec;
-    return std::filesystem::exists(std::filesystem::status(path, ec));
-}
-
 std::optional<std::filesystem::path> find_launcher_dir(const std::vector<std::filesystem::path>& candidates) {
     for (const std::filesystem::path& folder : candidates) {
-        if (launcher_entry_exists(folder / "vantrel.sh") || launcher_entry_exists(folder / "vantrel.ps1"))
+        if (platform::metadata_readable(folder / "vantrel.sh") || platform::metadata_readable(folder / "vantrel.ps1"))
             return folder;
     }
     return std::nullopt;
@@ -42,7 +38,7 @@ std::optional<std::filesystem::path> launcher_script_in(const std::filesystem::p
     const char* first = flavor == Flavor::windows ? "vantrel.ps1" : "vantrel.sh";
     const char* second = flavor == Flavor::windows ? "vantrel.sh" : "vantrel.ps1";
     for (const char* name : {first, second}) {
-        if (launcher_entry_exists(folder / name)) return folder / name;
+        if (platform::metadata_readable(folder / name)) return folder / name;
     }
     return std::nullopt;
 }

@@ -19,9 +19,6 @@ inline constexpr const char* kNoLauncherScript = "Could not find vantrel launche
 std::vector<std::filesystem::path> launcher_dir_candidates(const std::optional<std::filesystem::path>& executable,
                                                            const std::optional<std::filesystem::path>& home);
 
-// True when an entry of any kind stands at the path, links followed.
-bool launcher_entry_exists(const std::filesystem::path& path);
-
 // The first candidate that holds `vantrel.sh` or `vantrel.ps1`.
 std::optional<std::filesystem::path> find_launcher_dir(const std::vector<std::filesystem::path>& candidates);
 // ... among the candidates of the running program and the user's home.

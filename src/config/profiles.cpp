@@ -3,8 +3,8 @@
 #include <set>
 
 #include "config/launcher.hpp"
-#include "platform/folder_entries.hpp"
 #include "platform/home_folder.hpp"
+#include "platform/nul_byte.hpp"
 #include "platform/paths.hpp"
 
 namespace vantrel {

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "platform/files.hpp"
-#include "platform/folder_entries.hpp"
+#include "platform/nul_byte.hpp"
 #include "platform/paths.hpp"
 
 namespace vantrel {

@@ -123,9 +123,6 @@ Status keep_unreadable_list(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::string_view expecting_workspaces_file() { return kWorkspacesFile; }
-std::string_view expecting_workspace_entry() { return kWorkspaceEntry; }
-
 std::filesystem::path workspaces_file_path(const std::optional<std::filesystem::path>& home) {
     return (home ? *home : std::filesystem::path(".")) / ".vantrel" / "workspaces.json";
 }

@@ -25,10 +25,6 @@ struct WorkspacesFile {
     bool operator==(const WorkspacesFile&) const = default;
 };
 
-// The expected-type texts of the reader's errors.
-std::string_view expecting_workspaces_file();  // "struct WorkspacesFile"
-std::string_view expecting_workspace_entry();  // "struct WorkspaceEntry"
-
 // `<home>/.vantrel/workspaces.json`, or `./.vantrel/workspaces.json` when
 // there is no home folder.
 std::filesystem::path workspaces_file_path(const std::optional<std::filesystem::path>& home);

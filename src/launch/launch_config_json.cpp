@@ -5,6 +5,9 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <variant>
+
+#include "launch/launch_fields.hpp"
 
 namespace vantrel {
 namespace {
@@ -136,52 +139,42 @@ FieldError read_volume(const Json& v, VolumeMapping& out) {
 }
 FieldError read_env(const Json& v, EnvVar& out) { return read_record<EnvVar>(v, "EnvVar", env_fields, out); }
 
-template <auto Member>
-FieldError s(const Json& v, LaunchConfig& c) {
-    return read_string(v, c.*Member);
-}
-template <auto Member>
-FieldError b(const Json& v, LaunchConfig& c) {
-    return read_bool(v, c.*Member);
-}
-template <auto Member>
-FieldError names(const Json& v, LaunchConfig& c) {
-    return read_list(v, c.*Member, read_string);
+FieldError read_value(const Json& v, std::string& out) { return read_string(v, out); }
+FieldError read_value(const Json& v, bool& out) { return read_bool(v, out); }
+FieldError read_value(const Json& v, std::uint32_t& out) { return read_u32(v, out); }
+FieldError read_value(const Json& v, std::vector<std::string>& out) { return read_list(v, out, read_string); }
+FieldError read_value(const Json& v, std::vector<PortMapping>& out) { return read_list(v, out, read_port); }
+FieldError read_value(const Json& v, std::vector<VolumeMapping>& out) { return read_list(v, out, read_volume); }
+FieldError read_value(const Json& v, std::vector<EnvVar>& out) { return read_list(v, out, read_env); }
+
+const std::vector<Field<LaunchConfig>>& config_fields() {
+    static const std::vector<Field<LaunchConfig>> fields = [] {
+        std::vector<Field<LaunchConfig>> out;
+        for (const LaunchField& field : launch_fields) {
+            out.push_back(
+                {field.json_key, field.json_optional, [member = field.member](const Json& v, LaunchConfig& c) {
+                     return std::visit([&](auto m) { return read_value(v, c.*m); }, member);
+                 }});
+        }
+        return out;
+    }();
+    return fields;
 }
 
-using C = LaunchConfig;
-const Field<LaunchConfig> config_fields[] = {
-    {"agent", false, s<&C::agent>},
-    {"agentArgs", false, s<&C::agent_args>},
-    {"yolo", false, b<&C::yolo>},
-    {"memory", false, s<&C::memory>},
-    {"cpus", false, s<&C::cpus>},
-    {"gpu", false, s<&C::gpu>},
-    {"embedDocker", false, b<&C::embed_docker>},
-    {"bind", false, s<&C::bind>},
-    {"ports", false, [](const Json& v, C& c) { return read_list(v, c.ports, read_port); }},
-    {"volumes", false, [](const Json& v, C& c) { return read_list(v, c.volumes, read_volume); }},
-    {"profiles", false, names<&C::profiles>},
-    {"hostAgentsConfig", false, s<&C::host_agents_config>},
-    {"gitAuth", false, b<&C::git_auth>},
-    {"yoloConfig", false, b<&C::yolo_config>},
-    {"verbose", false, b<&C::verbose>},
-    {"skipSandboxWarning", false, b<&C::skip_sandbox_warning>},
-    {"aptPackages", false, s<&C::apt_packages>},
-    {"brewPackages", false, s<&C::brew_packages>},
-    {"snapPackages", false, s<&C::snap_packages>},
-    {"env", false, [](const Json& v, C& c) { return read_list(v, c.env, read_env); }},
-    {"langs", true, names<&C::langs>},
-    {"skipBuild", false, b<&C::skip_build>},
-    {"noCacheVolumes", false, b<&C::no_cache_volumes>},
-    {"cacheDirs", false, s<&C::cache_dirs>},
-    {"initScript", false, s<&C::init_script>},
-    {"logKeep", false, [](const Json& v, C& c) { return read_u32(v, c.log_keep); }},
-};
-
-OrderedJson string_list(const std::vector<std::string>& items) {
+OrderedJson json_value(const std::string& text) { return text; }
+OrderedJson json_value(bool flag) { return flag; }
+OrderedJson json_value(std::uint32_t count) { return count; }
+OrderedJson json_value(const PortMapping& p) { return OrderedJson{{"host", p.host}, {"container", p.container}}; }
+OrderedJson json_value(const VolumeMapping& v) {
+    return OrderedJson{{"source", v.source}, {"dest", v.dest}, {"mode", v.mode}};
+}
+OrderedJson json_value(const EnvVar& e) {
+    return OrderedJson{{"key", e.key}, {"value", e.value}, {"hidden", e.hidden}};
+}
+template <class T>
+OrderedJson json_value(const std::vector<T>& items) {
     OrderedJson out = OrderedJson::array();
-    for (const auto& item : items) out.push_back(item);
+    for (const auto& item : items) out.push_back(json_value(item));
     return out;
 }
 
@@ -189,46 +182,14 @@ OrderedJson string_list(const std::vector<std::string>& items) {
 
 Result<LaunchConfig> read_launch_config(const Json& value) {
     LaunchConfig config{};
-    if (auto error = read_record<LaunchConfig>(value, "LaunchConfig", config_fields, config)) return fail(*error);
+    if (auto error = read_record<LaunchConfig>(value, "LaunchConfig", config_fields(), config)) return fail(*error);
     return config;
 }
 
 std::string write_launch_config(const LaunchConfig& c) {
-    OrderedJson ports = OrderedJson::array();
-    for (const auto& p : c.ports) ports.push_back(OrderedJson{{"host", p.host}, {"container", p.container}});
-    OrderedJson volumes = OrderedJson::array();
-    for (const auto& v : c.volumes)
-        volumes.push_back(OrderedJson{{"source", v.source}, {"dest", v.dest}, {"mode", v.mode}});
-    OrderedJson env = OrderedJson::array();
-    for (const auto& e : c.env) env.push_back(OrderedJson{{"key", e.key}, {"value", e.value}, {"hidden", e.hidden}});
-
     OrderedJson out = OrderedJson::object();
-    out["agent"] = c.agent;
-    out["agentArgs"] = c.agent_args;
-    out["yolo"] = c.yolo;
-    out["memory"] = c.memory;
-    out["cpus"] = c.cpus;
-    out["gpu"] = c.gpu;
-    out["embedDocker"] = c.embed_docker;
-    out["bind"] = c.bind;
-    out["ports"] = std::move(ports);
-    out["volumes"] = std::move(volumes);
-    out["profiles"] = string_list(c.profiles);
-    out["hostAgentsConfig"] = c.host_agents_config;
-    out["gitAuth"] = c.git_auth;
-    out["yoloConfig"] = c.yolo_config;
-    out["verbose"] = c.verbose;
-    out["skipSandboxWarning"] = c.skip_sandbox_warning;
-    out["aptPackages"] = c.apt_packages;
-    out["brewPackages"] = c.brew_packages;
-    out["snapPackages"] = c.snap_packages;
-    out["env"] = std::move(env);
-    out["langs"] = string_list(c.langs);
-    out["skipBuild"] = c.skip_build;
-    out["noCacheVolumes"] = c.no_cache_volumes;
-    out["cacheDirs"] = c.cache_dirs;
-    out["initScript"] = c.init_script;
-    out["logKeep"] = c.log_keep;
+    for (const LaunchField& field : launch_fields)
+        out[std::string(field.json_key)] = std::visit([&](auto m) { return json_value(c.*m); }, field.member);
     return dump_compact(out);
 }
 

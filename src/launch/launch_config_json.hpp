@@ -14,7 +14,7 @@ namespace vantrel {
 // so that the first wrong value by key order is the one reported.
 Result<LaunchConfig> read_launch_config(const Json& value);
 
-// Compact JSON with all 26 keys in field order.
+// Compact JSON with every key of launch_fields, in its order.
 std::string write_launch_config(const LaunchConfig& config);
 
 }  // namespace vantrel

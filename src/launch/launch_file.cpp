@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "launch/launch_fields.hpp"
 #include "support/utf8.hpp"
 
 namespace vantrel {
@@ -20,26 +21,94 @@ std::string join(const std::vector<std::string>& items, std::string_view separat
     return out;
 }
 
+// The order of the file's lines, by key.
+// clang-format off
+constexpr std::string_view file_line_order[] = {
+    "agent", "agent-args", "memory", "cpus", "gpu", "embed-docker", "no-cache-volumes", "cache-dirs", "bind",
+    "port", "volume", "profiles", "host-agents-config", "git-auth", "yolo-config", "apt-packages",
+    "brew-packages", "snap-packages", "env", "langs", "verbose", "skip-sandbox-warning", "skip-build", "script",
+    "log-keep",
+};
+// clang-format on
+
+constexpr bool every_file_key_has_its_line() {
+    std::size_t keys = 0;
+    for (const LaunchField& field : launch_fields) {
+        if (field.file_key.empty()) continue;
+        ++keys;
+        std::size_t places = 0;
+        for (std::string_view key : file_line_order) places += key == field.file_key ? 1 : 0;
+        if (places != 1) return false;
+    }
+    return keys == std::size(file_line_order);
+}
+static_assert(every_file_key_has_its_line(), "each launch-file key takes one place in the line order");
+
+// The lines of one field, when it differs from its default. Values are
+// written verbatim.
+void write_lines(const LaunchField& field, const LaunchConfig& c, std::vector<std::string>& lines) {
+    static const LaunchConfig defaults = default_launch_config();
+    const std::string key(field.file_key);
+    auto differs = [&](auto member) { return c.*member != defaults.*member; };
+    switch (field.kind) {
+        case LaunchFieldKind::text: {
+            auto member = std::get<std::string LaunchConfig::*>(field.member);
+            if (differs(member)) lines.push_back(key + " " + c.*member);
+            break;
+        }
+        case LaunchFieldKind::flag: {
+            auto member = std::get<bool LaunchConfig::*>(field.member);
+            if (differs(member)) lines.push_back(key + (c.*member ? " true" : " false"));
+            break;
+        }
+        case LaunchFieldKind::count: {
+            auto member = std::get<std::uint32_t LaunchConfig::*>(field.member);
+            if (differs(member)) lines.push_back(key + " " + std::to_string(c.*member));
+            break;
+        }
+        case LaunchFieldKind::agent:
+            // The yolo flag has no line of its own: "agent bash-yolo".
+            if (c.agent != defaults.agent || c.yolo) lines.push_back(key + " " + c.agent + (c.yolo ? "-yolo" : ""));
+            break;
+        case LaunchFieldKind::gpu: {
+            // Only the values the launcher knows; anything else reads back as the default.
+            const std::string& gpu = c.*std::get<std::string LaunchConfig::*>(field.member);
+            if (gpu == "auto" || gpu == "nvidia" || gpu == "amd") lines.push_back(key + " " + gpu);
+            break;
+        }
+        case LaunchFieldKind::names:
+        case LaunchFieldKind::languages: {
+            auto member = std::get<std::vector<std::string> LaunchConfig::*>(field.member);
+            if (differs(member)) lines.push_back(key + " " + join(c.*member, ","));
+            break;
+        }
+        case LaunchFieldKind::ports: {
+            // Rows with an empty side are left out; "8080" stands for "8080:8080".
+            std::vector<std::string> items;
+            for (const auto& p : c.ports) {
+                if (p.host.empty() || p.container.empty()) continue;
+                items.push_back(p.host == p.container ? p.host : p.host + ":" + p.container);
+            }
+            if (!items.empty()) lines.push_back(key + " " + join(items, ","));
+            break;
+        }
+        case LaunchFieldKind::volumes:
+            for (const auto& v : c.volumes) {
+                if (v.source.empty() || v.dest.empty()) continue;
+                lines.push_back(key + " " + v.source + ":" + v.dest + ":" + v.mode);
+            }
+            break;
+        case LaunchFieldKind::env:
+            for (const auto& e : c.env) {
+                if (e.key.empty()) continue;
+                if (e.hidden) lines.emplace_back("# @hidden");
+                lines.push_back(key + " " + e.key + "=" + e.value);
+            }
+            break;
+    }
+}
+
 // ---------------------------------------------------------------- reader
-
-// Text of the reader is valid UTF-8, so code points can be decoded safely.
-std::string_view trim_start(std::string_view text) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t next = start;
-        if (!is_unicode_white_space(decode_utf8_at(text, next))) break;
-        start = next;
-    }
-    return text.substr(start);
-}
-
-std::string_view trim_end(std::string_view text) {
-    std::size_t end = 0;
-    for (std::size_t pos = 0; pos < text.size();) {
-        if (!is_unicode_white_space(decode_utf8_at(text, pos))) end = pos;
-    }
-    return text.substr(0, end);
-}
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
@@ -52,87 +121,6 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
         }
         parts.push_back(text.substr(start, at - start));
         start = at + 1;
-    }
-}
-
-// clang-format off
-enum class Setting {
-    agent, agent_args, memory, cpus, gpu, embed_docker, bind, port, volume, profiles, host_agents_config,
-    git_auth, yolo_config, verbose, skip_sandbox_warning, apt_packages, brew_packages, snap_packages, env,
-    langs, skip_build, no_cache_volumes, cache_dirs, script, log_keep,
-};
-// clang-format on
-
-struct KeyEntry {
-    std::string_view key;
-    Setting setting;
-};
-
-constexpr KeyEntry key_table[] = {
-    {"agent", Setting::agent},
-    {"agent-args", Setting::agent_args},
-    {"memory", Setting::memory},
-    {"cpus", Setting::cpus},
-    {"gpu", Setting::gpu},
-    {"embed-docker", Setting::embed_docker},
-    {"bind", Setting::bind},
-    {"port", Setting::port},
-    {"ports", Setting::port},
-    {"volume", Setting::volume},
-    {"V", Setting::volume},
-    {"profiles", Setting::profiles},
-    {"profile", Setting::profiles},
-    {"host-agents-config", Setting::host_agents_config},
-    {"hac", Setting::host_agents_config},
-    {"git-auth", Setting::git_auth},
-    {"git", Setting::git_auth},
-    {"yolo-config", Setting::yolo_config},
-    {"yc", Setting::yolo_config},
-    {"verbose", Setting::verbose},
-    {"skip-sandbox-warning", Setting::skip_sandbox_warning},
-    {"apt-packages", Setting::apt_packages},
-    {"apt", Setting::apt_packages},
-    {"brew-packages", Setting::brew_packages},
-    {"brew", Setting::brew_packages},
-    {"snap-packages", Setting::snap_packages},
-    {"snap", Setting::snap_packages},
-    {"env", Setting::env},
-    {"e", Setting::env},
-    {"langs", Setting::langs},
-    {"lang", Setting::langs},
-    {"skip-build", Setting::skip_build},
-    {"no-cache-volumes", Setting::no_cache_volumes},
-    {"ncv", Setting::no_cache_volumes},
-    {"cache-dirs", Setting::cache_dirs},
-    {"script", Setting::script},
-    {"s", Setting::script},
-    {"log-keep", Setting::log_keep},
-};
-
-std::optional<Setting> lookup_key(std::string_view key) {
-    for (const auto& entry : key_table)
-        if (entry.key == key) return entry.setting;
-    return std::nullopt;
-}
-
-// Settings whose value is free text: a bare key stands for an empty value,
-// which is how the writer's "memory " line comes back after trimming.
-bool is_text_setting(Setting s) {
-    switch (s) {
-        case Setting::agent:
-        case Setting::agent_args:
-        case Setting::memory:
-        case Setting::cpus:
-        case Setting::bind:
-        case Setting::host_agents_config:
-        case Setting::apt_packages:
-        case Setting::brew_packages:
-        case Setting::snap_packages:
-        case Setting::cache_dirs:
-        case Setting::script:
-            return true;
-        default:
-            return false;
     }
 }
 
@@ -289,13 +277,16 @@ public:
         }
         std::string_view key = text.substr(0, key_end);
         bool bare = key_end == text.size();
-        std::string_view value =
-            bare ? std::string_view("true") : strip_inline_comment(key, trim_start(text.substr(key_end)));
+        std::string_view value = bare ? std::string_view("true")
+                                      : strip_inline_comment(key, trim_unicode_white_space_start(text.substr(key_end)));
 
-        auto setting = lookup_key(key);
-        if (!setting) return;
-        if (bare && is_text_setting(*setting)) value = "";
-        apply(*setting, value, bare);
+        const LaunchField* field = launch_field_by_file_key(key);
+        if (field == nullptr) return;
+        // A bare text key stands for an empty value, which is how the
+        // writer's "memory " line comes back after trimming.
+        bool free_text = field->kind == LaunchFieldKind::text || field->kind == LaunchFieldKind::agent;
+        if (bare && free_text) value = "";
+        apply(*field, value, bare);
     }
 
 private:
@@ -308,46 +299,50 @@ private:
             std::size_t at = value.find("# @hidden");
             if (at == std::string_view::npos) return value;
             hidden_ = true;
-            return trim_end(value.substr(0, at));
+            return trim_unicode_white_space_end(value.substr(0, at));
         }
         if (key == "agent-args") return value;  // arguments may hold " #"
         std::size_t at = value.find(" #");
         if (at == std::string_view::npos) return value;
-        return trim_end(value.substr(0, at));
+        return trim_unicode_white_space_end(value.substr(0, at));
     }
 
-    // clang-format off
-    void apply(Setting setting, std::string_view v, bool bare) {
+    void apply(const LaunchField& field, std::string_view v, bool bare) {
         LaunchConfig& c = config;
-        switch (setting) {
-            case Setting::agent: apply_agent(v, c); break;
-            case Setting::agent_args: c.agent_args = std::string(v); break;
-            case Setting::memory: c.memory = std::string(v); break;
-            case Setting::cpus: c.cpus = std::string(v); break;
-            case Setting::gpu: c.gpu = read_gpu(v); break;
-            case Setting::embed_docker: c.embed_docker = read_bool(v); break;
-            case Setting::bind: c.bind = std::string(v); break;
-            case Setting::port: apply_ports(v, c); break;
-            case Setting::volume: apply_volume(v, c); break;
-            case Setting::profiles: c.profiles = bare ? std::vector<std::string>{} : read_name_list(v); break;
-            case Setting::host_agents_config: c.host_agents_config = std::string(v); break;
-            case Setting::git_auth: c.git_auth = read_bool(v); break;
-            case Setting::yolo_config: c.yolo_config = read_bool(v); break;
-            case Setting::verbose: c.verbose = read_bool(v); break;
-            case Setting::skip_sandbox_warning: c.skip_sandbox_warning = read_bool(v); break;
-            case Setting::apt_packages: c.apt_packages = std::string(v); break;
-            case Setting::brew_packages: c.brew_packages = std::string(v); break;
-            case Setting::snap_packages: c.snap_packages = std::string(v); break;
-            case Setting::env: apply_env(v); break;
-            case Setting::langs: c.langs = read_languages(v); break;
-            case Setting::skip_build: c.skip_build = read_bool(v); break;
-            case Setting::no_cache_volumes: c.no_cache_volumes = read_bool(v); break;
-            case Setting::cache_dirs: c.cache_dirs = std::string(v); break;
-            case Setting::script: c.init_script = std::string(v); break;
-            case Setting::log_keep: if (auto n = read_number(v)) c.log_keep = *n; break;
+        switch (field.kind) {
+            case LaunchFieldKind::text:
+                c.*std::get<std::string LaunchConfig::*>(field.member) = std::string(v);
+                break;
+            case LaunchFieldKind::flag:
+                c.*std::get<bool LaunchConfig::*>(field.member) = read_bool(v);
+                break;
+            case LaunchFieldKind::count:
+                if (auto n = read_number(v)) c.*std::get<std::uint32_t LaunchConfig::*>(field.member) = *n;
+                break;
+            case LaunchFieldKind::agent:
+                apply_agent(v, c);
+                break;
+            case LaunchFieldKind::gpu:
+                c.*std::get<std::string LaunchConfig::*>(field.member) = read_gpu(v);
+                break;
+            case LaunchFieldKind::names:
+                c.*std::get<std::vector<std::string> LaunchConfig::*>(field.member) =
+                    bare ? std::vector<std::string>{} : read_name_list(v);
+                break;
+            case LaunchFieldKind::languages:
+                c.*std::get<std::vector<std::string> LaunchConfig::*>(field.member) = read_languages(v);
+                break;
+            case LaunchFieldKind::ports:
+                apply_ports(v, c);
+                break;
+            case LaunchFieldKind::volumes:
+                apply_volume(v, c);
+                break;
+            case LaunchFieldKind::env:
+                apply_env(v);
+                break;
         }
     }
-    // clang-format on
 
     void apply_env(std::string_view v) {
         std::size_t eq = v.find('=');
@@ -363,46 +358,7 @@ std::string format_launch_file(const LaunchConfig& c) {
     std::vector<std::string> lines;
     lines.emplace_back("# Vantrel launch configuration");
     lines.emplace_back("# Auto-generated by Vantrel UI \u2014 manual edits are preserved on reload");
-    if (c.agent != "bash" || c.yolo) lines.push_back("agent " + c.agent + (c.yolo ? "-yolo" : ""));
-    if (!c.agent_args.empty()) lines.push_back("agent-args " + c.agent_args);
-    if (c.memory != "auto") lines.push_back("memory " + c.memory);
-    if (c.cpus != "auto") lines.push_back("cpus " + c.cpus);
-    if (c.gpu == "auto" || c.gpu == "nvidia" || c.gpu == "amd") lines.push_back("gpu " + c.gpu);
-    if (c.embed_docker) lines.emplace_back("embed-docker true");
-    if (c.no_cache_volumes) lines.emplace_back("no-cache-volumes true");
-    if (c.cache_dirs != "node_modules") lines.push_back("cache-dirs " + c.cache_dirs);
-    if (c.bind != "127.0.0.1") lines.push_back("bind " + c.bind);
-
-    std::vector<std::string> port_items;
-    for (const auto& p : c.ports) {
-        if (p.host.empty() || p.container.empty()) continue;
-        port_items.push_back(p.host == p.container ? p.host : p.host + ":" + p.container);
-    }
-    if (!port_items.empty()) lines.push_back("port " + join(port_items, ","));
-
-    for (const auto& v : c.volumes) {
-        if (v.source.empty() || v.dest.empty()) continue;
-        lines.push_back("volume " + v.source + ":" + v.dest + ":" + v.mode);
-    }
-    if (!c.profiles.empty()) lines.push_back("profiles " + join(c.profiles, ","));
-    if (c.host_agents_config != "ro") lines.push_back("host-agents-config " + c.host_agents_config);
-    if (c.git_auth) lines.emplace_back("git-auth true");
-    if (c.yolo_config) lines.emplace_back("yolo-config true");
-    if (!c.apt_packages.empty()) lines.push_back("apt-packages " + c.apt_packages);
-    if (!c.brew_packages.empty()) lines.push_back("brew-packages " + c.brew_packages);
-    if (!c.snap_packages.empty()) lines.push_back("snap-packages " + c.snap_packages);
-    for (const auto& e : c.env) {
-        if (e.key.empty()) continue;
-        if (e.hidden) lines.emplace_back("# @hidden");
-        lines.push_back("env " + e.key + "=" + e.value);
-    }
-    if (!c.langs.empty()) lines.push_back("langs " + join(c.langs, ","));
-    if (c.verbose) lines.emplace_back("verbose true");
-    if (c.skip_sandbox_warning) lines.emplace_back("skip-sandbox-warning true");
-    if (c.skip_build) lines.emplace_back("skip-build true");
-    if (!c.init_script.empty()) lines.push_back("script " + c.init_script);
-    if (c.log_keep != 10) lines.push_back("log-keep " + std::to_string(c.log_keep));
-
+    for (std::string_view key : file_line_order) write_lines(*launch_field_by_file_key(key), c, lines);
     std::string text;
     for (const auto& line : lines) text += line + "\n";
     return text;

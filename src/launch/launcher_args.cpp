@@ -34,7 +34,7 @@ std::vector<std::string> split_agent_args(const std::string& text) {
 
 std::optional<std::string> agent_word(const LaunchConfig& config) {
     if (config.yolo) return config.agent + "-yolo";
-    if (config.agent == "bash") return std::nullopt;
+    if (config.agent == default_launch_config().agent) return std::nullopt;
     return config.agent;
 }
 

@@ -76,29 +76,17 @@ Result<PermissionSet> load_permission_set(const CompiledPermissionTable& table) 
     return set;
 }
 
-std::optional<CommandAccess> check_command_access(const PermissionSet& set, std::string_view command,
-                                                  std::string_view window_label, bool local_origin) {
+bool command_allowed(const PermissionSet& set, std::string_view command, std::string_view window_label,
+                     bool local_origin) {
     if (auto denied = set.denied.find(command); denied != set.denied.end())
         for (const Grant& grant : denied->second)
-            if (grant_counts(grant, window_label, local_origin)) return std::nullopt;
+            if (grant_counts(grant, window_label, local_origin)) return false;
 
     auto allowed = set.allowed.find(command);
-    if (allowed == set.allowed.end()) return std::nullopt;
-    CommandAccess access;
-    bool counted = false;
-    for (const Grant& grant : allowed->second) {
-        if (!grant_counts(grant, window_label, local_origin)) continue;
-        counted = true;
-        if (!grant.scope_id) continue;
-        if (auto scope = set.command_scopes.find(*grant.scope_id); scope != set.command_scopes.end())
-            access.scopes.push_back(scope->second);
-    }
-    if (!counted) return std::nullopt;
-    if (auto name = split_shell_command(command)) {
-        if (auto global = set.global_scopes.find(name->component); global != set.global_scopes.end())
-            access.global_scope = global->second;
-    }
-    return access;
+    if (allowed == set.allowed.end()) return false;
+    for (const Grant& grant : allowed->second)
+        if (grant_counts(grant, window_label, local_origin)) return true;
+    return false;
 }
 
 std::string acl_refusal_text(std::string_view command) {

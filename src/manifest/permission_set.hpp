@@ -84,18 +84,11 @@ struct PermissionSet {
 // Builds the run-time set; parses each grant's window pattern.
 Result<PermissionSet> load_permission_set(const CompiledPermissionTable& table);
 
-// What a permitted command receives: the scopes of its counting grants and
-// its component's global scope.
-struct CommandAccess {
-    std::vector<Scope> scopes;
-    std::optional<Scope> global_scope;
-};
-
-// The page's request for a shell command from the window `window_label`;
-// `local_origin` tells whether the page is the application's own.
-// nullopt: refused.
-std::optional<CommandAccess> check_command_access(const PermissionSet& set, std::string_view command,
-                                                  std::string_view window_label, bool local_origin);
+// Whether the page may run a shell command from the window `window_label`:
+// no denial counts for it and an allowing grant does. `local_origin` tells
+// whether the page is the application's own.
+bool command_allowed(const PermissionSet& set, std::string_view command, std::string_view window_label,
+                     bool local_origin);
 
 // "Command <name> not allowed by ACL"
 std::string acl_refusal_text(std::string_view command);

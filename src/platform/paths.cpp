@@ -2,13 +2,13 @@
 
 #include <system_error>
 
+#include "platform/nul_byte.hpp"
+
 namespace vantrel::platform {
 
 bool is_existing_directory(const std::filesystem::path& path) {
-    // The system would see a path with a NUL byte cut short at it, naming
-    // another folder; such a path names nothing.
-    const auto& native = path.native();
-    if (path.empty() || native.find(std::filesystem::path::value_type{}) != native.npos) return false;
+    // Cut short at a NUL byte, the path would name another folder.
+    if (path.empty() || has_nul_byte(path)) return false;
     std::error_code ec;
     return std::filesystem::is_directory(path, ec);
 }

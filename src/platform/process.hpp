@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/nul_byte.hpp"
 #include "support/result.hpp"
 
 namespace vantrel::platform {
@@ -36,25 +37,10 @@ struct ProcessOutcome {
     bool succeeded() const { return exit_code == 0; }
 };
 
-// A program name or argument holding a NUL byte is refused with this text
-// before anything starts: the child would get the word cut short or with the
-// byte dropped. The terminal launches refuse such words with it too.
-inline constexpr std::string_view kNulByteText = "nul byte found in provided data";
-
-inline bool holds_nul_byte(std::string_view word) { return word.find('\0') != std::string_view::npos; }
-
-inline bool holds_nul_byte(const std::vector<std::string>& words) {
-    for (const std::string& word : words)
-        if (holds_nul_byte(word)) return true;
-    return false;
-}
-
-inline bool holds_nul_byte(const ProcessRequest& request) {
-    return holds_nul_byte(request.program) || holds_nul_byte(request.arguments);
-}
-
 // The outcome, or the operating system's text when the child cannot be
-// started (no such program, not executable, no resources).
+// started (no such program, not executable, no resources). A program name or
+// argument holding a NUL byte is refused (kNulByteText) before anything
+// starts: the child would get the word cut short or with the byte dropped.
 Result<ProcessOutcome> run_process(const ProcessRequest& request);
 
 }  // namespace vantrel::platform

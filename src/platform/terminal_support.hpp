@@ -17,9 +17,6 @@ std::optional<std::string> environment_variable(const char* name);
 // The per-user temporary folder that the system reports (macOS), if any.
 std::optional<std::string> system_user_temporary_folder();
 
-// Whether the path's metadata can be read, links followed.
-bool path_metadata_readable(const std::string& path);
-
 // A file this program created: its path, and a read-only handle on the file
 // itself, so that it is removed only while the path still names that very
 // file. While the handle is open no other file can take over its identity.

@@ -63,9 +63,9 @@ std::vector<std::string> script_opener_command(ScriptOpener opener, bool iterm_i
 Status open_in_script_terminal(std::string_view launcher_path, std::string_view launch_name,
                                const std::vector<std::string>& launcher_args, platform::ScriptTerminalHost& host,
                                ScriptOpener opener, std::string_view iterm_path) {
-    if (launch_name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos)
+    if (launch_name.find('/') != std::string_view::npos || platform::has_nul_byte(launch_name))
         return fail("Launch name contains invalid characters");
-    if (platform::holds_nul_byte(launcher_path) || platform::holds_nul_byte(launcher_args))
+    if (platform::has_nul_byte(launcher_path) || platform::has_nul_byte(launcher_args))
         return fail(std::string(platform::kNulByteText));
     std::string folder = terminal_temporary_folder(host.environment("TMPDIR"), host.system_user_temporary_folder());
     std::string script = terminal_script_path(folder, launch_name, host.unique_name_part());

@@ -1,35 +1,10 @@
 #include "shell/bridge.hpp"
 
-#include <atomic>
-
 #include "commands/dispatcher.hpp"
 #include "json/json_text.hpp"
 #include "shell/app_origin.hpp"
 
 namespace vantrel::shell {
-
-namespace {
-
-class AnswerOnce {
-public:
-    AnswerOnce(std::string command, std::function<void(Answer)> deliver)
-        : command_(std::move(command)), deliver_(std::move(deliver)) {}
-    AnswerOnce(const AnswerOnce&) = delete;
-    AnswerOnce& operator=(const AnswerOnce&) = delete;
-    ~AnswerOnce() {
-        if (!done_.exchange(true)) deliver_(Answer::failure("Command " + command_ + " ended without an answer"));
-    }
-    void send(Answer answer) {
-        if (!done_.exchange(true)) deliver_(std::move(answer));
-    }
-
-private:
-    std::string command_;
-    std::function<void(Answer)> deliver_;
-    std::atomic<bool> done_{false};
-};
-
-}  // namespace
 
 Result<BridgeRequest> parse_bridge_message(std::string_view text) {
     auto parsed = parse_json_value(text);
@@ -51,8 +26,7 @@ std::string answer_envelope(const Answer& answer) {
 }
 
 ReplyHandle make_reply(std::string command, std::function<void(Answer)> deliver) {
-    auto once = std::make_shared<AnswerOnce>(std::move(command), std::move(deliver));
-    return std::make_shared<Reply>([once](Answer answer) { once->send(std::move(answer)); });
+    return std::make_shared<Reply>(std::move(command), std::move(deliver));
 }
 
 std::string not_implemented_text(std::string_view name) {
@@ -77,10 +51,10 @@ void BridgeRouter::route(BridgeRequest request, std::string_view window_label, s
     if (!local) return reply->send(Answer::failure(acl_refusal_text(request.name)));
 
     if (request.name.starts_with("plugin:")) {
-        auto access = check_command_access(permissions_, request.name, window_label, local);
-        if (!access) return reply->send(Answer::failure(acl_refusal_text(request.name)));
+        if (!command_allowed(permissions_, request.name, window_label, local))
+            return reply->send(Answer::failure(acl_refusal_text(request.name)));
         auto name = split_shell_command(request.name);
-        if (!name || !components_.run(name->component, name->command, request.args, *access, reply))
+        if (!name || !components_.run(name->component, name->command, request.args, reply))
             reply->send(Answer::failure(not_implemented_text(request.name)));
         return;
     }

@@ -38,8 +38,7 @@ public:
     virtual ~ComponentCommands() = default;
     // False when this shell has no such command (or no such component);
     // otherwise the reply is, or will be, answered.
-    virtual bool run(std::string_view component, std::string_view command, const CallArgs& args,
-                     const CommandAccess& access, ReplyHandle reply) = 0;
+    virtual bool run(std::string_view component, std::string_view command, const CallArgs& args, ReplyHandle reply) = 0;
 };
 
 class BridgeRouter {

@@ -113,8 +113,7 @@ class Components final : public ComponentCommands {
 public:
     explicit Components(GtkShellApp& app) : app_(app) {}
 
-    bool run(std::string_view component, std::string_view command, const CallArgs& args, const CommandAccess&,
-             ReplyHandle reply) override {
+    bool run(std::string_view component, std::string_view command, const CallArgs& args, ReplyHandle reply) override {
         if (component == "dialog" && app_.has_component("dialog")) return dialog(command, args, reply);
         if (component == "shell" && app_.has_component("shell")) return opener(command, args, reply);
         if (component == "window") return window(command, args, reply);

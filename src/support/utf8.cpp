@@ -108,19 +108,27 @@ bool is_unicode_white_space(char32_t c) {
     }
 }
 
-std::string_view trim_unicode_white_space(std::string_view text) {
-    // Assumes valid UTF-8; callers hold text that came through a UTF-8 check.
+// These assume valid UTF-8: callers hold text that came through a UTF-8 check.
+std::string_view trim_unicode_white_space_start(std::string_view text) {
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t next = start;
         if (!is_unicode_white_space(decode_utf8_at(text, next))) break;
         start = next;
     }
-    std::size_t end = start;
-    for (std::size_t pos = start; pos < text.size();) {
+    return text.substr(start);
+}
+
+std::string_view trim_unicode_white_space_end(std::string_view text) {
+    std::size_t end = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
         if (!is_unicode_white_space(decode_utf8_at(text, pos))) end = pos;
     }
-    return text.substr(start, end - start);
+    return text.substr(0, end);
+}
+
+std::string_view trim_unicode_white_space(std::string_view text) {
+    return trim_unicode_white_space_end(trim_unicode_white_space_start(text));
 }
 
 }  // namespace vantrel

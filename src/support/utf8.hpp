@@ -17,7 +17,10 @@ char32_t decode_utf8_at(std::string_view text, std::size_t& pos);
 // Unicode White_Space property.
 bool is_unicode_white_space(char32_t c);
 
-// The text without leading and trailing Unicode White_Space.
+// The text without leading and trailing Unicode White_Space, or without
+// only the one or the other. The text must be valid UTF-8.
 std::string_view trim_unicode_white_space(std::string_view text);
+std::string_view trim_unicode_white_space_start(std::string_view text);
+std::string_view trim_unicode_white_space_end(std::string_view text);
 
 }  // namespace vantrel

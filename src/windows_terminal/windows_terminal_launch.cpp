@@ -84,8 +84,8 @@ Status open_in_windows_terminal(std::string_view script_path, std::string_view l
                                 const std::vector<std::string>& launcher_args,
                                 platform::WindowsTerminalStarter& starter) {
     // The command line would end at the byte, cutting the word short.
-    if (platform::holds_nul_byte(script_path) || platform::holds_nul_byte(launch_name) ||
-        platform::holds_nul_byte(launcher_args))
+    if (platform::has_nul_byte(script_path) || platform::has_nul_byte(launch_name) ||
+        platform::has_nul_byte(launcher_args))
         return fail(std::string(platform::kNulByteText));
     bool line_break = holds_line_break(script_path) || holds_line_break(launch_name);
     for (const auto& word : launcher_args) line_break = line_break || holds_line_break(word);

@@ -10,6 +10,7 @@
 #include "json/json_text.hpp"
 #include "manifest/context.hpp"
 #include "shell/app_origin.hpp"
+#include "support/printers.hpp"
 
 using namespace vantrel;
 using namespace vantrel::shell;
@@ -21,12 +22,9 @@ constexpr const char* kPage = "vantrel://localhost/index.html";
 // Components that record what reached them and answer "ran".
 struct RecordingComponents final : ComponentCommands {
     std::vector<std::string> ran;
-    std::vector<std::size_t> scope_counts;
-    bool run(std::string_view component, std::string_view command, const CallArgs&, const CommandAccess& access,
-             ReplyHandle reply) override {
+    bool run(std::string_view component, std::string_view command, const CallArgs&, ReplyHandle reply) override {
         if (command == "title") return false;  // allowed, but not implemented here
         ran.push_back(std::string(component) + "|" + std::string(command));
-        scope_counts.push_back(access.scopes.size());
         reply->send(Answer::success("\"ran\""));
         return true;
     }
@@ -83,13 +81,12 @@ TEST(Bridge, OnlyTheApplicationsOwnPagesReachAnything) {
     EXPECT_TRUE(road.components.ran.empty());
 }
 
-TEST(Bridge, PermittedShellCommandsReachTheirComponentWithTheirScopes) {
+TEST(Bridge, PermittedShellCommandsReachTheirComponent) {
     Road road;
     EXPECT_EQ(road.call("plugin:window|set_title", R"({"label":"main","value":"shop: default - Vantrel"})"),
               std::vector<Answer>{Answer::success("\"ran\"")});
     EXPECT_EQ(road.call("plugin:fs|write_text_file"), std::vector<Answer>{Answer::success("\"ran\"")});
     EXPECT_EQ(road.components.ran, (std::vector<std::string>{"window|set_title", "fs|write_text_file"}));
-    EXPECT_EQ(road.components.scope_counts, (std::vector<std::size_t>{0, 1}));
     EXPECT_EQ(road.call("plugin:window|title"),
               one_failure("Command plugin:window|title is not implemented by this shell"));
 }

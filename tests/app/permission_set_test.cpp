@@ -90,24 +90,14 @@ TEST(PermissionSet, FileCommandsCarryTheirGrantsAndScopes) {
 
 TEST(PermissionSet, AccessForTheMainWindowOfTheLocalOrigin) {
     const PermissionSet& set = permissions();
-    auto write = check_command_access(set, "plugin:fs|write_text_file", "main", true);
-    ASSERT_TRUE(write);
-    EXPECT_EQ(write->scopes, (std::vector<Scope>{paths({"$HOME/.vantrel/**"})}));
-    EXPECT_EQ(write->global_scope, Scope{});
+    EXPECT_TRUE(command_allowed(set, "plugin:fs|write_text_file", "main", true));
+    EXPECT_TRUE(command_allowed(set, "plugin:fs|exists", "main", true));
+    EXPECT_TRUE(command_allowed(set, "plugin:window|set_title", "main", true));
 
-    auto exists = check_command_access(set, "plugin:fs|exists", "main", true);
-    ASSERT_TRUE(exists);
-    EXPECT_EQ(exists->scopes, (std::vector<Scope>{paths({"**"})}));
-
-    auto title = check_command_access(set, "plugin:window|set_title", "main", true);
-    ASSERT_TRUE(title);
-    EXPECT_TRUE(title->scopes.empty());
-    EXPECT_FALSE(title->global_scope);
-
-    EXPECT_FALSE(check_command_access(set, "plugin:window|set_size", "main", true));
-    EXPECT_FALSE(check_command_access(set, "plugin:window|set_title", "other", true));
-    EXPECT_FALSE(check_command_access(set, "plugin:window|set_title", "main", false));
-    EXPECT_FALSE(check_command_access(set, "load_workspaces", "main", true));
+    EXPECT_FALSE(command_allowed(set, "plugin:window|set_size", "main", true));
+    EXPECT_FALSE(command_allowed(set, "plugin:window|set_title", "other", true));
+    EXPECT_FALSE(command_allowed(set, "plugin:window|set_title", "main", false));
+    EXPECT_FALSE(command_allowed(set, "load_workspaces", "main", true));
     EXPECT_EQ(acl_refusal_text("plugin:window|set_size"), "Command plugin:window|set_size not allowed by ACL");
 }
 

@@ -4,6 +4,10 @@
 #include <string>
 #include <string_view>
 
+#ifdef _WIN32
+#include "platform/win32/wide_text.hpp"
+#endif
+
 namespace vantrel::test {
 
 // A path from UTF-8 text (on Windows, path's own narrow conversion would use
@@ -19,7 +23,7 @@ inline std::string u8string(const std::filesystem::path& path) {
 }
 
 #ifdef _WIN32
-inline std::wstring wide(std::string_view utf8) { return u8path(utf8).wstring(); }
+inline std::wstring wide(std::string_view utf8) { return platform::widen(utf8); }
 #endif
 
 }  // namespace vantrel::test

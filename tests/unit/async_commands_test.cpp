@@ -6,6 +6,7 @@
 #include <future>
 
 #include "commands/dispatcher.hpp"
+#include "support/printers.hpp"
 #include "support/stand_ins.hpp"
 #include "support/temp_dir.hpp"
 

@@ -8,8 +8,11 @@
 #include <mutex>
 
 #include "commands/initial_workspace.hpp"
+#include "launch/launch_config_json.hpp"
+#include "launch/launcher_args.hpp"
 #include "platform/thread.hpp"
 #include "support/file_system.hpp"
+#include "support/printers.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace vantrel;
@@ -218,6 +221,23 @@ TEST(Dispatcher, OverlappingAsyncCallsAreAnsweredEachOnTheirOwn) {
     }
     gate_cv.notify_all();
     EXPECT_EQ(pending.get().json, "\"s\"");
+}
+
+TEST(Dispatcher, ConfigArgumentsCarryTheDispatcherText) {
+    InlinePool pool;
+    Dispatcher d(CommandEnv{}, pool);
+    const std::string save = R"({"workspace":"w","name":"n","shared":false)";
+    EXPECT_EQ(call(d, "save_launch", save + "}").answer,
+              Answer::failure(
+                  "invalid args `config` for command `save_launch`: command save_launch missing required key config"));
+    EXPECT_EQ(call(d, "save_launch", save + R"(,"config":{}})").answer,
+              Answer::failure("invalid args `config` for command `save_launch`: missing field `agent`"));
+    // The body gets the defaults it was sent.
+    EXPECT_EQ(call(d, "build_command_line",
+                   R"({"scriptPath":"s","workspace":"w","launchName":"l","config":)" +
+                       write_launch_config(default_launch_config()) + "}")
+                  .answer,
+              Answer::success(answer_json(build_command_line("s", "w", "l", default_launch_config()))));
 }
 
 TEST(Dispatcher, ReplyAnswersOnce) {

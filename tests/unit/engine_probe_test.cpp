@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/record_answers.hpp"
+#include "support/printers.hpp"
 #include "support/stand_ins.hpp"
 #include "support/temp_dir.hpp"
 

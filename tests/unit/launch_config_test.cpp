@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "commands/record_answers.hpp"
-#include "commands/record_arguments.hpp"
 #include "launch/launch_config_json.hpp"
+#include "support/printers.hpp"
 
 using namespace vantrel;
 
@@ -149,15 +149,6 @@ TEST(LaunchConfigJson, RefusesWrongValuesWithTheReaderTexts) {
     }
 }
 
-TEST(LaunchConfigJson, ConfigArgumentCarriesTheDispatcherText) {
-    CallArgs args;
-    args.value = Json::object();
-    EXPECT_EQ(read_config_arg("save_launch", args).error(),
-              "invalid args `config` for command `save_launch`: command save_launch missing required key config");
-    args.value["config"] = Json::object();
-    EXPECT_EQ(read_config_arg("save_launch", args).error(),
-              "invalid args `config` for command `save_launch`: missing field `agent`");
-    args.value["config"] = defaults_json();
-    EXPECT_EQ(*read_config_arg("build_command_line", args), default_launch_config());
+TEST(LaunchConfigJson, IsTheAnswerForm) {
     EXPECT_EQ(answer_json(default_launch_config()), write_launch_config(default_launch_config()));
 }

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "support/printers.hpp"
+
 using namespace vantrel;
 
 namespace {
@@ -74,9 +76,11 @@ TEST(LaunchFileWriter, WritesOnlyWhatDiffersFromTheDefaults) {
 }
 
 TEST(LaunchFileReader, ReadsEachLineByItsKeyAndValueRule) {
+    // Each text read from the defaults gives the whole expected configuration:
+    // the fields a case does not name keep their defaults.
     struct Case {
         std::string text;
-        std::function<bool(const LaunchConfig&)> check;
+        LaunchConfig expected;
     };
     using P = std::vector<PortMapping>;
     using V = std::vector<VolumeMapping>;
@@ -84,91 +88,83 @@ TEST(LaunchFileReader, ReadsEachLineByItsKeyAndValueRule) {
     using S = std::vector<std::string>;
     // clang-format off
     const Case cases[] = {
-        {"verbose", [](auto& c) { return c.verbose; }},
-        {"verbose yes", [](auto& c) { return c.verbose; }},
-        {"verbose on\nverbose TRUE", [](auto& c) { return !c.verbose; }},
-        {"verbose 1\nverbose false", [](auto& c) { return !c.verbose; }},
-        {"git\nyc 1\nncv on", [](auto& c) { return c.git_auth && c.yolo_config && c.no_cache_volumes; }},
-        {"Memory 8g\nmemory 4g\nnonsense\n", [](auto& c) { return c.memory == "4g"; }},
-        {"memory 8g # for large builds", [](auto& c) { return c.memory == "8g"; }},
-        {"memory #8g", [](auto& c) { return c.memory == "#8g"; }},
-        {"memory\t  8g\t#x", [](auto& c) { return c.memory == "8g\t#x"; }},
-        {"memory\xC2\xA0" "8g\xE3\x80\x80", [](auto& c) { return c.memory == "8g"; }},
-        {"agent-args -p x # y", [](auto& c) { return c.agent_args == "-p x # y"; }},
+        {"verbose", {.verbose = true}},
+        {"verbose yes", {.verbose = true}},
+        {"verbose on\nverbose TRUE", {}},
+        {"verbose 1\nverbose false", {}},
+        {"git\nyc 1\nncv on", {.git_auth = true, .yolo_config = true, .no_cache_volumes = true}},
+        {"Memory 8g\nmemory 4g\nnonsense\n", {.memory = "4g"}},
+        {"memory 8g # for large builds", {.memory = "8g"}},
+        {"memory #8g", {.memory = "#8g"}},
+        {"memory\t  8g\t#x", {.memory = "8g\t#x"}},
+        {"memory\xC2\xA0" "8g\xE3\x80\x80", {.memory = "8g"}},
+        {"agent-args -p x # y", {.agent_args = "-p x # y"}},
         {"apt curl\nbrew fd\nsnap go\ns x.sh\nhac rw",
-         [](auto& c) {
-             return c.apt_packages == "curl" && c.brew_packages == "fd" && c.snap_packages == "go" &&
-                    c.init_script == "x.sh" && c.host_agents_config == "rw";
-         }},
-        {"gpu true", [](auto& c) { return c.gpu == "auto"; }},
-        {"gpu 1", [](auto& c) { return c.gpu == "auto"; }},
-        {"gpu", [](auto& c) { return c.gpu == "auto"; }},
-        {"gpu auto\ngpu no", [](auto& c) { return c.gpu == "off"; }},
-        {"gpu AUTO", [](auto& c) { return c.gpu == "AUTO"; }},
-        {"agent codex-yolo", [](auto& c) { return c.agent == "codex" && c.yolo; }},
-        {"agent codex-yolo\nagent claude", [](auto& c) { return c.agent == "claude" && c.yolo; }},
-        {"agent -yolo", [](auto& c) { return c.agent.empty() && c.yolo; }},
-        {"agent x-yolo-yolo", [](auto& c) { return c.agent == "x-yolo" && c.yolo; }},
-        {"agent x-YOLO", [](auto& c) { return c.agent == "x-YOLO" && !c.yolo; }},
+         {.host_agents_config = "rw", .apt_packages = "curl", .brew_packages = "fd", .snap_packages = "go",
+          .init_script = "x.sh"}},
+        {"gpu true", {.gpu = "auto"}},
+        {"gpu 1", {.gpu = "auto"}},
+        {"gpu", {.gpu = "auto"}},
+        {"gpu auto\ngpu no", {.gpu = "off"}},
+        {"gpu AUTO", {.gpu = "AUTO"}},
+        {"agent codex-yolo", {.agent = "codex", .yolo = true}},
+        {"agent codex-yolo\nagent claude", {.agent = "claude", .yolo = true}},
+        {"agent -yolo", {.agent = "", .yolo = true}},
+        {"agent x-yolo-yolo", {.agent = "x-yolo", .yolo = true}},
+        {"agent x-YOLO", {.agent = "x-YOLO"}},
         {"port 8080, 3000:80 ,127.0.0.1:5000:5000,a:b:c:d\nports 9000",
-         [](auto& c) { return c.ports == P{{"8080", "8080"}, {"3000", "80"}, {"127.0.0.1:5000", "5000"}, {"9000", "9000"}}; }},
-        {"port 1: 2,,", [](auto& c) { return c.ports == P{{"1", " 2"}}; }},
-        {"volume ./data:/data", [](auto& c) { return c.volumes == V{{"./data", "/data", "ro"}}; }},
-        {"volume ./data:/data:", [](auto& c) { return c.volumes == V{{"./data", "/data", ""}}; }},
-        {"volume ./data", [](auto& c) { return c.volumes.empty(); }},
-        {"V a:b:rw\nvolume x:y:z:w", [](auto& c) { return c.volumes == V{{"a", "b", "rw"}, {"x", "y", "z:w"}}; }},
-        {"volume a:/data", [](auto& c) { return c.volumes == V{{"a", "/data", "ro"}}; }},
-        {"volume a:/data:rw", [](auto& c) { return c.volumes == V{{"a", "/data", "rw"}}; }},
-        {"volume C:\\data:/data:rw", [](auto& c) { return c.volumes == V{{"C:\\data", "/data", "rw"}}; }},
-        {"volume d:/src/app:/app", [](auto& c) { return c.volumes == V{{"d:/src/app", "/app", "ro"}}; }},
-        {"volume C:\\data:data:rw", [](auto& c) { return c.volumes == V{{"C", "\\data", "data:rw"}}; }},
-        {"profiles a, b,,c\n", [](auto& c) { return c.profiles == S{"a", "b", "c"}; }},
-        {"profiles a, b\nprofile d", [](auto& c) { return c.profiles == S{"d"}; }},
-        {"profiles a,a", [](auto& c) { return c.profiles == S{"a", "a"}; }},
-        {"profiles a\nprofiles ,", [](auto& c) { return c.profiles.empty(); }},
-        {"langs go,golang", [](auto& c) { return c.langs == S{"go"}; }},
-        {"langs Python, TS, c++, py", [](auto& c) { return c.langs == S{"python", "javascript", "cpp"}; }},
-        {"langs C#,.NET,VisualBasic,fsharp,Java,RUST,php,c",
-         [](auto& c) { return c.langs == S{"dotnet", "java", "rust", "php", "cpp"}; }},
-        {"langs go,ALL,rust", [](auto& c) { return c.langs.empty(); }},
-        {"langs ruby,None,go", [](auto& c) { return c.langs == S{"none"}; }},
-        {"langs go\nlang ruby", [](auto& c) { return c.langs.empty(); }},
-        {"langs \xE2\x84\xAA" "otlin,go", [](auto& c) { return c.langs == S{"go"}; }},
-        {"log-keep +5", [](auto& c) { return c.log_keep == 5; }},
-        {"log-keep 007", [](auto& c) { return c.log_keep == 7; }},
-        {"log-keep 4294967295", [](auto& c) { return c.log_keep == 4294967295u; }},
-        {"log-keep 000000000000000000004", [](auto& c) { return c.log_keep == 4; }},
-        {"log-keep 3\nlog-keep -1\nlog-keep 4294967296\nlog-keep x\nlog-keep +\nlog-keep 1 2",
-         [](auto& c) { return c.log_keep == 3; }},
-        {"env A=1 # @hidden", [](auto& c) { return c.env == E{{"A", "1", true}}; }},
-        {"e A=1 # @hidden", [](auto& c) { return c.env == E{{"A", "1", false}}; }},
-        {"env A=1 # note", [](auto& c) { return c.env == E{{"A", "1 # note", false}}; }},
-        {"# @hidden\nmemory 8g\n\nfoo bar\nenv A=1", [](auto& c) { return c.env == E{{"A", "1", true}}; }},
-        {"# @hidden\nenv NOVALUE\nenv B=2", [](auto& c) { return c.env == E{{"B", "2", false}}; }},
-        {"#x @hidden y\n# again\ne B=2\nenv C=3", [](auto& c) { return c.env == E{{"B", "2", true}, {"C", "3", false}}; }},
-        {"env =x\nenv A=b=c", [](auto& c) { return c.env == E{{"", "x", false}, {"A", "b=c", false}}; }},
-        {"env A = 1 ", [](auto& c) { return c.env == E{{"A ", " 1", false}}; }},
-        {"# @hidden", [](auto& c) { return c.env.empty(); }},
+         {.ports = P{{"8080", "8080"}, {"3000", "80"}, {"127.0.0.1:5000", "5000"}, {"9000", "9000"}}}},
+        {"port 1: 2,,", {.ports = P{{"1", " 2"}}}},
+        {"volume ./data:/data", {.volumes = V{{"./data", "/data", "ro"}}}},
+        {"volume ./data:/data:", {.volumes = V{{"./data", "/data", ""}}}},
+        {"volume ./data", {}},
+        {"V a:b:rw\nvolume x:y:z:w", {.volumes = V{{"a", "b", "rw"}, {"x", "y", "z:w"}}}},
+        {"volume a:/data", {.volumes = V{{"a", "/data", "ro"}}}},
+        {"volume a:/data:rw", {.volumes = V{{"a", "/data", "rw"}}}},
+        {"volume C:\\data:/data:rw", {.volumes = V{{"C:\\data", "/data", "rw"}}}},
+        {"volume d:/src/app:/app", {.volumes = V{{"d:/src/app", "/app", "ro"}}}},
+        {"volume C:\\data:data:rw", {.volumes = V{{"C", "\\data", "data:rw"}}}},
+        {"profiles a, b,,c\n", {.profiles = S{"a", "b", "c"}}},
+        {"profiles a, b\nprofile d", {.profiles = S{"d"}}},
+        {"profiles a,a", {.profiles = S{"a", "a"}}},
+        {"profiles a\nprofiles ,", {}},
+        {"langs go,golang", {.langs = S{"go"}}},
+        {"langs Python, TS, c++, py", {.langs = S{"python", "javascript", "cpp"}}},
+        {"langs C#,.NET,VisualBasic,fsharp,Java,RUST,php,c", {.langs = S{"dotnet", "java", "rust", "php", "cpp"}}},
+        {"langs go,ALL,rust", {}},
+        {"langs ruby,None,go", {.langs = S{"none"}}},
+        {"langs go\nlang ruby", {}},
+        {"langs \xE2\x84\xAA" "otlin,go", {.langs = S{"go"}}},
+        {"log-keep +5", {.log_keep = 5}},
+        {"log-keep 007", {.log_keep = 7}},
+        {"log-keep 4294967295", {.log_keep = 4294967295u}},
+        {"log-keep 000000000000000000004", {.log_keep = 4}},
+        {"log-keep 3\nlog-keep -1\nlog-keep 4294967296\nlog-keep x\nlog-keep +\nlog-keep 1 2", {.log_keep = 3}},
+        {"env A=1 # @hidden", {.env = E{{"A", "1", true}}}},
+        {"e A=1 # @hidden", {.env = E{{"A", "1", false}}}},
+        {"env A=1 # note", {.env = E{{"A", "1 # note", false}}}},
+        {"# @hidden\nmemory 8g\n\nfoo bar\nenv A=1", {.memory = "8g", .env = E{{"A", "1", true}}}},
+        {"# @hidden\nenv NOVALUE\nenv B=2", {.env = E{{"B", "2", false}}}},
+        {"#x @hidden y\n# again\ne B=2\nenv C=3", {.env = E{{"B", "2", true}, {"C", "3", false}}}},
+        {"env =x\nenv A=b=c", {.env = E{{"", "x", false}, {"A", "b=c", false}}}},
+        {"env A = 1 ", {.env = E{{"A ", " 1", false}}}},
+        {"# @hidden", {}},
         // A bare text key is an empty value; a bare boolean key is true.
         {"memory\ncpus \nbind\t\nagent\nagent-args\ncache-dirs \nhac\nscript \napt",
-         [](auto& c) {
-             return c.memory.empty() && c.cpus.empty() && c.bind.empty() && c.agent.empty() && c.agent_args.empty() &&
-                    c.cache_dirs.empty() && c.host_agents_config.empty() && c.init_script.empty() &&
-                    c.apt_packages.empty();
-         }},
-        {"profiles a\nprofile", [](auto& c) { return c.profiles.empty(); }},
+         {.agent = "", .agent_args = "", .memory = "", .cpus = "", .bind = "", .host_agents_config = "",
+          .apt_packages = "", .cache_dirs = "", .init_script = ""}},
+        {"profiles a\nprofile", {}},
         {"embed-docker\nskip-build\nskip-sandbox-warning",
-         [](auto& c) { return c.embed_docker && c.skip_build && c.skip_sandbox_warning; }},
-        {"  memory 8g  \r\n\r\n\tcpus 2\r\n", [](auto& c) { return c.memory == "8g" && c.cpus == "2"; }},
-        {"memory caf\xE9", [](auto& c) { return c.memory == "caf\xEF\xBF\xBD"; }},
+         {.embed_docker = true, .skip_sandbox_warning = true, .skip_build = true}},
+        {"  memory 8g  \r\n\r\n\tcpus 2\r\n", {.memory = "8g", .cpus = "2"}},
+        {"memory caf\xE9", {.memory = "caf\xEF\xBF\xBD"}},
         // Only one byte-order mark, and only at the very start, is skipped.
-        {"\xEF\xBB\xBF" "agent claude\nmemory caf\xE9",
-         [](auto& c) { return c.agent == "claude" && c.memory == "caf\xEF\xBF\xBD"; }},
-        {"\xEF\xBB\xBF\xEF\xBB\xBF" "agent claude", [](auto& c) { return c.agent == "bash"; }},
-        {"memory 8g\n\xEF\xBB\xBF" "agent claude", [](auto& c) { return c.agent == "bash" && c.memory == "8g"; }},
+        {"\xEF\xBB\xBF" "agent claude\nmemory caf\xE9", {.agent = "claude", .memory = "caf\xEF\xBF\xBD"}},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF" "agent claude", {}},
+        {"memory 8g\n\xEF\xBB\xBF" "agent claude", {.memory = "8g"}},
     };
     // clang-format on
-    for (const auto& c : cases) EXPECT_TRUE(c.check(parse_launch_file(c.text))) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(parse_launch_file(c.text), c.expected) << c.text;
 }
 
 TEST(LaunchFileReader, WindowsTextAndIndentationReadLikePlainLines) {

@@ -12,17 +12,12 @@
 #ifndef _WIN32
 #include "support/pipe_guard.hpp"
 #endif
+#include "support/printers.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace vantrel;
 using namespace vantrel::test;
 namespace fs = std::filesystem;
-
-namespace vantrel {
-void PrintTo(const LaunchEntry& entry, std::ostream* out) {
-    *out << "{" << entry.name << (entry.shared ? ", shared}" : ", local}");
-}
-}  // namespace vantrel
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/printers.hpp"
+
 using namespace vantrel;
 using Words = std::vector<std::string>;
 

@@ -7,6 +7,7 @@
 #include "commands/record_answers.hpp"
 #include "support/file_system.hpp"
 #include "support/home.hpp"
+#include "support/printers.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace vantrel;

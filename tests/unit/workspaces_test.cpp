@@ -15,6 +15,7 @@
 #ifndef _WIN32
 #include "support/pipe_guard.hpp"
 #endif
+#include "support/printers.hpp"
 #include "support/stand_ins.hpp"
 #include "support/temp_dir.hpp"
 

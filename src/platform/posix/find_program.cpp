@@ -8,13 +8,12 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/files.hpp"
+#include "platform/posix/posix_io.hpp"
 
 namespace vantrel::platform {
 
 Result<std::string> find_program(const std::string& name) {
-    auto failure = [](int code) { return fail(error_text({code, std::generic_category()})); };
-    if (name.empty()) return failure(ENOENT);
+    if (name.empty()) return errno_failure(ENOENT);
     if (name.find('/') != std::string::npos) return name;
     const char* variable = std::getenv("PATH");
     std::string_view path = variable != nullptr ? variable : "/bin:/usr/bin";
@@ -37,7 +36,7 @@ Result<std::string> find_program(const std::string& name) {
         if (end == std::string_view::npos) break;
         path.remove_prefix(end + 1);
     }
-    return failure(found_unusable ? EACCES : ENOENT);
+    return errno_failure(found_unusable ? EACCES : ENOENT);
 }
 
 }  // namespace vantrel::platform

@@ -11,6 +11,7 @@
 
 #include "platform/files.hpp"
 #include "platform/folder_entries.hpp"
+#include "platform/posix/posix_io.hpp"
 
 namespace vantrel::platform {
 namespace {
@@ -18,8 +19,6 @@ namespace {
 using open_folder_detail::check_name;
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
-
-Error errno_failure(int code = errno) { return fail(error_text({code, std::generic_category()})); }
 
 EntryKind kind_of(const struct stat& st) {
     if (S_ISREG(st.st_mode)) return EntryKind::regular;
@@ -40,18 +39,6 @@ public:
 private:
     int fd_;
 };
-
-bool write_all(int fd, std::string_view content) {
-    while (!content.empty()) {
-        ssize_t n = ::write(fd, content.data(), content.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        content.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 // One open, then a look at what was opened: O_NONBLOCK keeps a pipe from
 // blocking the open, and nothing is read from what is not a regular file.
@@ -220,7 +207,7 @@ Status OpenFolder::replace_file(const std::filesystem::path& name, std::string_v
         ::unlinkat(fd_, temporary.c_str(), 0);
         return errno_failure(code);
     };
-    if (!write_all(fd, content)) return abandon(errno, true);
+    if (int code = write_all(fd, content)) return abandon(code, true);
     if (keep_mode && ::fchmod(fd, existing.st_mode & 07777) != 0) return abandon(errno, true);
     if (::fsync(fd) != 0) return abandon(errno, true);
     if (::close(fd) != 0) return abandon(errno, false);

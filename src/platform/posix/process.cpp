@@ -12,6 +12,7 @@
 
 #include "platform/files.hpp"
 #include "platform/posix/find_program.hpp"
+#include "platform/posix/posix_io.hpp"
 #include "support/utf8.hpp"
 
 extern char** environ;
@@ -20,8 +21,6 @@ namespace vantrel::platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string errno_text(int code) { return error_text({code, std::generic_category()}); }
 
 // Closes a descriptor once, on every path out.
 class Fd {
@@ -104,7 +103,7 @@ void kill_and_reap(pid_t pid, bool own_group) {
 Result<ProcessOutcome> run_process(const ProcessRequest& request) {
     // The child would get the word cut short at the NUL byte: another
     // program, or another file for it to run.
-    if (holds_nul_byte(request)) return fail(std::string(kNulByteText));
+    if (has_nul_byte(request.program) || has_nul_byte(request.arguments)) return fail(std::string(kNulByteText));
     auto program = find_program(request.program);
     if (!program) return Error{program.error()};
     Fd out_read, out_write, err_read, err_write;

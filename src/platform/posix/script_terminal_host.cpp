@@ -1,5 +1,7 @@
 #include "platform/script_terminal_host.hpp"
 
+#include "platform/folder_entries.hpp"
+#include "platform/paths.hpp"
 #include "platform/terminal_support.hpp"
 
 namespace vantrel::platform {
@@ -11,7 +13,7 @@ public:
     std::optional<std::string> system_user_temporary_folder() override {
         return platform::system_user_temporary_folder();
     }
-    bool exists(const std::string& path) override { return path_metadata_readable(path); }
+    bool exists(const std::string& path) override { return metadata_readable(path_from_utf8(path)); }
     std::string unique_name_part() override { return random_name_part(); }
     Result<CreatedFile> create_executable_script(const std::string& path, std::string_view text) override {
         return platform::create_executable_script(path, text);

@@ -14,16 +14,11 @@
 
 #include "platform/files.hpp"
 #include "platform/posix/find_program.hpp"
+#include "platform/posix/posix_io.hpp"
 
 extern char** environ;
 
 namespace vantrel::platform {
-namespace {
-
-std::string errno_text(int code) { return error_text({code, std::generic_category()}); }
-
-}  // namespace
-
 std::optional<std::string> environment_variable(const char* name) {
     const char* value = ::getenv(name);
     if (value == nullptr) return std::nullopt;
@@ -37,11 +32,6 @@ std::optional<std::string> system_user_temporary_folder() {
     if (n > 0 && n <= sizeof buffer) return std::string(buffer);
 #endif
     return std::nullopt;
-}
-
-bool path_metadata_readable(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
 }
 
 std::string random_name_part() {
@@ -82,14 +72,7 @@ Result<CreatedFile> create_executable_script(const std::string& path, std::strin
         ::close(fd);
         return fail(errno_text(code));
     };
-    while (!text.empty()) {
-        ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return abandon(errno);
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
+    if (int code = write_all(fd, text)) return abandon(code);
     int rc;
     do {
         rc = ::fchmod(fd, 0755);

@@ -11,6 +11,7 @@
 
 #include "platform/files.hpp"
 #include "platform/folder_entries.hpp"
+#include "platform/win32/wide_text.hpp"
 
 namespace vantrel::platform {
 namespace {
@@ -19,9 +20,7 @@ using open_folder_detail::check_name;
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-Error system_failure(DWORD code = GetLastError()) {
-    return fail(error_text({static_cast<int>(code), std::system_category()}));
-}
+Error system_failure(DWORD code = GetLastError()) { return windows_failure(code); }
 
 Error generic_failure(std::errc code) { return fail(error_text(std::make_error_code(code))); }
 

@@ -7,21 +7,12 @@
 
 #include "platform/files.hpp"
 #include "platform/win32/find_program.hpp"
+#include "platform/win32/wide_text.hpp"
 #include "platform/windows_quoting.hpp"
 #include "support/utf8.hpp"
 
 namespace vantrel::platform {
 namespace {
-
-std::string windows_error_text(DWORD code) { return error_text({static_cast<int>(code), std::system_category()}); }
-
-std::wstring widen(std::string_view text) {
-    if (text.empty()) return {};
-    int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-    return wide;
-}
 
 class Handle {
 public:
@@ -126,7 +117,7 @@ private:
 
 Result<ProcessOutcome> run_process(const ProcessRequest& request) {
     // The command line would end at the NUL byte, cutting the word short.
-    if (holds_nul_byte(request)) return fail(std::string(kNulByteText));
+    if (has_nul_byte(request.program) || has_nul_byte(request.arguments)) return fail(std::string(kNulByteText));
     const ULONGLONG started = GetTickCount64();
     const bool bounded = request.time_limit.has_value();
     const ULONGLONG limit = bounded ? static_cast<ULONGLONG>(request.time_limit->count()) : 0;

@@ -1,22 +1,38 @@
 // The form's own rules, kept apart from the markup: when a section counts as
 // changed, and how the language, profile and log-keep controls turn a user
 // action into the value that is stored.
+import { launchConfigDefaults } from '../../lib/launch_defaults';
 import { languageOptions } from '../../lib/options';
 import type { LaunchConfig, ProfileEntry } from '../../lib/types';
 
-// A section is dirty when one of its fields differs from the default. A list
-// counts as soon as it holds a row, even an empty one.
-export const dirtyRules = {
-  languages: (c: LaunchConfig) => c.langs.length > 0,
-  dockerCaching: (c: LaunchConfig) => c.embedDocker || c.noCacheVolumes || c.cacheDirs !== 'node_modules',
-  network: (c: LaunchConfig) => c.ports.length > 0 || c.bind !== '127.0.0.1',
-  volumes: (c: LaunchConfig) => c.volumes.length > 0,
-  profiles: (c: LaunchConfig) => c.profiles.length > 0,
-  configuration: (c: LaunchConfig) => c.hostAgentsConfig !== 'ro' || c.gitAuth || c.yoloConfig || c.skipSandboxWarning,
-  packages: (c: LaunchConfig) => c.aptPackages !== '' || c.brewPackages !== '' || c.snapPackages !== '',
-  environment: (c: LaunchConfig) => c.env.length > 0,
-  advanced: (c: LaunchConfig) => c.verbose || c.skipBuild || c.logKeep !== 10 || c.initScript !== '',
-} as const;
+// The fields each collapsible section shows.
+const sectionFields = {
+  languages: ['langs'],
+  dockerCaching: ['embedDocker', 'noCacheVolumes', 'cacheDirs'],
+  network: ['ports', 'bind'],
+  volumes: ['volumes'],
+  profiles: ['profiles'],
+  configuration: ['hostAgentsConfig', 'gitAuth', 'yoloConfig', 'skipSandboxWarning'],
+  packages: ['aptPackages', 'brewPackages', 'snapPackages'],
+  environment: ['env'],
+  advanced: ['verbose', 'skipBuild', 'logKeep', 'initScript'],
+} as const satisfies Record<string, readonly (keyof LaunchConfig)[]>;
+
+// A list differs as soon as it holds a row, even an empty one.
+function differsFromDefault(c: LaunchConfig, field: keyof LaunchConfig): boolean {
+  const value = c[field];
+  const fallback = launchConfigDefaults[field];
+  if (Array.isArray(value)) return JSON.stringify(value) !== JSON.stringify(fallback);
+  return value !== fallback;
+}
+
+// A section is dirty when one of its fields differs from the default.
+export const dirtyRules = Object.fromEntries(
+  Object.entries(sectionFields).map(([section, fields]) => [
+    section,
+    (c: LaunchConfig) => fields.some((field) => differsFromDefault(c, field)),
+  ]),
+) as Record<keyof typeof sectionFields, (c: LaunchConfig) => boolean>;
 
 // `langs` has three forms: [] is every language, ["none"] is none, and any
 // other list names the chosen ones in the order they were added.
@@ -72,11 +88,11 @@ export function toggleProfile(profiles: readonly string[], name: string, checked
 // would block every later save of the launch.
 const LOG_KEEP_MAX = 4294967295;
 
-// The integer part of what the field holds ("7.9" is 7); 10 when it holds no
-// usable count (empty, 0 or negative).
+// The integer part of what the field holds ("7.9" is 7); the default when it
+// holds no usable count (empty, 0 or negative).
 export function parseLogKeep(text: string): number {
   const n = Number.parseInt(text, 10);
-  if (Number.isNaN(n) || n <= 0) return 10;
+  if (Number.isNaN(n) || n <= 0) return launchConfigDefaults.logKeep;
   return Math.min(n, LOG_KEEP_MAX);
 }
 
