@@ -4,7 +4,16 @@
 // painted and its file on disk), then the summed RSS and PSS of the program
 // and every process below it (WebKit's web and network processes). Each
 // pair of starts gives one ratio; the order alternates from pair to pair.
-//   window-timer PAIRS VANTREL_UI BARE_WINDOW
+//
+// Every start gets a fresh HOME, workspace and configuration. The cache
+// folder is what decides between the two kinds of start: without a GPU (as
+// under Xvfb) WebKit draws through Mesa's llvmpipe, which compiles each GPU
+// program the first time it is drawn and keeps it in the cache folder.
+//   later: each program keeps one cache folder over all its starts, filled
+//          by an uncounted first start: every start after a program's first
+//          on a machine.
+//   first: a fresh cache folder for every start: a program's first start.
+//   window-timer PAIRS VANTREL_UI BARE_WINDOW later|first
 #include <stdlib.h>
 #include <time.h>
 #include <unistd.h>
@@ -64,7 +73,9 @@ std::pair<double, double> memory_of(pid_t pid) {
     return {rss, pss};
 }
 
-Start start_once(const Program& program) {
+// The cache folder of a start: `cache` if it is set, else one inside the
+// start's own folder.
+Start start_once(const Program& program, const fs::path& cache = {}) {
     char pattern[] = "/tmp/vantrel-window-bench-XXXXXX";
     if (mkdtemp(pattern) == nullptr) die("cannot make a temporary folder");
     const fs::path root = pattern;
@@ -80,7 +91,7 @@ Start start_once(const Program& program) {
                    {"XDG_RUNTIME_DIR", runtime.string()},
                    {"XDG_CONFIG_HOME", (home / ".config").string()},
                    {"XDG_DATA_HOME", (home / ".local/share").string()},
-                   {"XDG_CACHE_HOME", (home / ".cache").string()},
+                   {"XDG_CACHE_HOME", (cache.empty() ? home / ".cache" : cache).string()},
                    {"NO_AT_BRIDGE", "1"},
                    {"VANTREL_TRACE_STARTUP", program.selector}};
     const double started = epoch_ms();
@@ -148,28 +159,50 @@ void print_comparison(const std::string& measure, const std::vector<Start>& app,
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) die("usage: window-timer PAIRS VANTREL_UI BARE_WINDOW");
+    const std::string kind = argc == 5 ? argv[4] : "";
+    if (argc != 5 || (kind != "later" && kind != "first"))
+        die("usage: window-timer PAIRS VANTREL_UI BARE_WINDOW later|first");
     const int pairs = std::atoi(argv[1]);
     if (pairs < 1) die("PAIRS must be at least 1");
     const Program app{"application", argv[2], "main.content > *", ".vantrel/local/launches/default.conf"};
     const Program bare{"bare page", argv[3], "#ready", "ready"};
 
-    start_once(app);  // warms the file cache for both; not counted
-    start_once(bare);
+    fs::path app_cache, bare_cache, caches;
+    if (kind == "later") {
+        char pattern[] = "/tmp/vantrel-window-bench-caches-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) die("cannot make a temporary folder");
+        caches = pattern;
+        app_cache = caches / "application";
+        bare_cache = caches / "bare";
+        fs::create_directories(app_cache);
+        fs::create_directories(bare_cache);
+    }
+    // Not counted: they warm the file cache for both, and fill the cache
+    // folders of later starts.
+    start_once(app, app_cache);
+    start_once(bare, bare_cache);
     std::vector<Start> app_starts, bare_starts;
     for (int i = 0; i < pairs; ++i) {
         if (i % 2 == 0) {
-            app_starts.push_back(start_once(app));
-            bare_starts.push_back(start_once(bare));
+            app_starts.push_back(start_once(app, app_cache));
+            bare_starts.push_back(start_once(bare, bare_cache));
         } else {
-            bare_starts.push_back(start_once(bare));
-            app_starts.push_back(start_once(app));
+            bare_starts.push_back(start_once(bare, bare_cache));
+            app_starts.push_back(start_once(app, app_cache));
         }
     }
-    print_comparison("start to first paint", app_starts, bare_starts, &Start::first_paint_ms, "ms", 1, 1.1);
-    print_comparison("start to marker element in the page", app_starts, bare_starts, &Start::marker_ms, "ms", 1, 0);
-    print_comparison("start to ready", app_starts, bare_starts, &Start::ready_ms, "ms", 1, 1.3);
-    print_comparison("summed RSS", app_starts, bare_starts, &Start::rss_mib, "MiB", 1, 0);
-    print_comparison("summed PSS", app_starts, bare_starts, &Start::pss_mib, "MiB", 1, 1.2);
+    if (!caches.empty()) {
+        std::error_code ec;
+        fs::remove_all(caches, ec);
+    }
+    // Both programs inherit WebKit's choice of rasteriser from here.
+    const bool cpu = getenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING") != nullptr;
+    const std::string of = " (" + kind + " start" + (cpu ? ", CPU rasteriser)" : ")");
+    print_comparison("start to first paint" + of, app_starts, bare_starts, &Start::first_paint_ms, "ms", 1, 1.1);
+    print_comparison("start to marker element in the page" + of, app_starts, bare_starts, &Start::marker_ms, "ms", 1,
+                     0);
+    print_comparison("start to ready" + of, app_starts, bare_starts, &Start::ready_ms, "ms", 1, 1.3);
+    print_comparison("summed RSS" + of, app_starts, bare_starts, &Start::rss_mib, "MiB", 1, 0);
+    print_comparison("summed PSS" + of, app_starts, bare_starts, &Start::pss_mib, "MiB", 1, 1.2);
     return 0;
 }

@@ -32,6 +32,14 @@ webkit=$(pkg-config --modversion webkit2gtk-4.1 2>/dev/null || echo unknown)
   "$build/bench/bundle-sizes"
   "$build/bench/launch-reader-bench"
   "$build/bench/storage-bench" "$build/tools/vantrel-invoke"
-  xvfb-run -a -s '-screen 0 1920x1080x24' \
-    "$build/bench/window-timer" "$pairs" "$build/src/vantrel-ui" "$build/bench/bare-window"
+  window_timer() {
+    xvfb-run -a -s '-screen 0 1920x1080x24' \
+      "$build/bench/window-timer" "$pairs" "$build/src/vantrel-ui" "$build/bench/bare-window" "$1"
+  }
+  # WebKit's GPU rasteriser (on Mesa's llvmpipe where there is no GPU), with
+  # the compiled GPU programs of earlier starts and without; then its CPU
+  # rasteriser, for both programs alike.
+  window_timer later
+  window_timer first
+  WEBKIT_SKIA_ENABLE_CPU_RENDERING=1 window_timer later
 } | tee -a "$out"

@@ -26,10 +26,6 @@ constexpr std::string_view kLocalIgnore = "*\n!.gitignore\n";
 constexpr platform::ReadLimit kLaunchFileLimit{1 << 20, "Launch file is too large",
                                                "Launch file is not a regular file"};
 
-// Temporary files of a save killed half-way are removed by a later save,
-// once they are old enough not to belong to a save still running.
-constexpr std::chrono::minutes kLeftoverAge{1};
-
 // The folders between the workspace and the launch folder of a scope.
 std::vector<fs::path> folders_above_launches(bool shared) {
     if (shared) return {".vantrel"};
@@ -66,7 +62,7 @@ Result<std::optional<OpenFolder>> open_launches_dir(const OpenWorkspace& workspa
         // and a failure (a link that leads out included) is ignored.
         auto ignore = workspace.locate(*holder, ".gitignore");
         if (ignore && ignore->kind == EntryKind::absent && ignore->folder.replace_file(ignore->name, kLocalIgnore))
-            ignore->folder.remove_leftovers(kLeftoverAge);
+            ignore->folder.remove_leftovers(platform::kLeftoverAge);
     }
     return launches;
 }
@@ -185,7 +181,7 @@ Status save_launch(const std::string& workspace, const std::string& name, bool s
     if (!file) return Error{file.error()};
     if (file->kind == EntryKind::folder) return is_a_directory();
     if (auto saved = file->folder.replace_file(file->name, format_launch_file(config)); !saved) return saved;
-    file->folder.remove_leftovers(kLeftoverAge);
+    file->folder.remove_leftovers(platform::kLeftoverAge);
     return ok_status();
 }
 

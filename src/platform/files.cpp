@@ -59,7 +59,11 @@ Status replace_file_atomically(const std::filesystem::path& target, std::string_
     if (!folder) return Error{folder.error()};
     auto real = folder->locate(target.filename());
     if (!real) return Error{real.error()};
-    return real->folder.replace_file(real->name, content);
+    if (auto saved = real->folder.replace_file(real->name, content); !saved) return saved;
+    // What saves of this file killed on the way left behind; only its own,
+    // as the folder may be anybody's (the home folder).
+    real->folder.remove_leftovers(kLeftoverAge, real->name);
+    return ok_status();
 }
 
 }  // namespace vantrel::platform

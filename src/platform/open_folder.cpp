@@ -36,13 +36,14 @@ std::filesystem::path temporary_name(const std::filesystem::path& name) {
     return temporary;
 }
 
-bool is_temporary_name(const std::filesystem::path& name) {
+bool is_temporary_name(const std::filesystem::path& name, const std::filesystem::path& of) {
     const std::string text = path_to_utf8_lossy(name);
     // "." + at least one character + "." + the tail + ".tmp"
     if (text.size() < 3 + kTailLength + kTemporaryEnd.size() || text.front() != '.') return false;
     if (!text.ends_with(kTemporaryEnd)) return false;
     std::size_t tail = text.size() - kTemporaryEnd.size() - kTailLength;
     if (text[tail - 1] != '.') return false;
+    if (!of.empty() && text.compare(1, tail - 2, path_to_utf8_lossy(of)) != 0) return false;
     for (std::size_t i = tail; i < tail + kTailLength; ++i)
         if (kAlphabet.find(text[i]) == std::string_view::npos) return false;
     return true;

@@ -91,8 +91,9 @@ public:
     Status remove_file(const std::filesystem::path& name) const;
 
     // Removes the temporary files of replace_file that a process killed while
-    // saving left behind, when they are older than `age`.
-    void remove_leftovers(std::chrono::seconds age) const;
+    // saving left behind, when they are older than `age`: all of them, or
+    // with `of` those of that one name only.
+    void remove_leftovers(std::chrono::seconds age, const std::filesystem::path& of = {}) const;
 
 private:
 #ifdef _WIN32
@@ -115,15 +116,19 @@ struct Located {
 // The whole file at `path`, links followed, by the rule of read_file.
 Result<std::string> read_small_file(const std::filesystem::path& path, const ReadLimit& limit);
 
+// Temporary files of a save killed half-way are removed by a later save,
+// once they are old enough not to belong to a save still running.
+inline constexpr std::chrono::minutes kLeftoverAge{1};
+
 // Helpers the implementations share.
 namespace open_folder_detail {
 // The error for a name that is not one entry ("Invalid argument"; a NUL
 // byte gets its own text), or success.
 Status check_name(const std::filesystem::path& name);
 // A fresh temporary name for replacing `name`, and whether a name has that
-// form.
+// form (with `of`: is one for replacing `of`).
 std::filesystem::path temporary_name(const std::filesystem::path& name);
-bool is_temporary_name(const std::filesystem::path& name);
+bool is_temporary_name(const std::filesystem::path& name, const std::filesystem::path& of = {});
 
 // The rest of an opened file of `size` bytes (at most the limit), through
 // `read_some(buffer, room)`, which answers the bytes it read (0 at the end)

@@ -93,6 +93,21 @@ TEST(Files, ReadsWholeFilesWithUtf8Check) {
 #endif
 }
 
+TEST(Files, ReplaceClearsOnlyOldLeftoversOfTheSameFile) {
+    // The folder may be the home folder: temporary files of other names,
+    // and those of a save that may still run, stay.
+    TempDir dir;
+    const auto long_ago = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    for (const char* name : {".list.json.AbCdEfGhIj.tmp", ".other.json.AbCdEfGhIj.tmp", ".list.json.x.tmp"}) {
+        write_file(dir / name, "x");
+        fs::last_write_time(dir / name, long_ago);
+    }
+    write_file(dir / ".list.json.0123456789.tmp", "a save still running");
+    ASSERT_TRUE(platform::replace_file_atomically(dir / "list.json", "[]").ok());
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{".list.json.0123456789.tmp", ".list.json.x.tmp",
+                                                              ".other.json.AbCdEfGhIj.tmp", "list.json"}));
+}
+
 TEST(Files, CreatesFoldersButNotOverAFile) {
     TempDir dir;
     EXPECT_TRUE(platform::create_folders(dir / "a" / "b").ok());

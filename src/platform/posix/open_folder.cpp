@@ -232,13 +232,13 @@ Status OpenFolder::remove_file(const std::filesystem::path& name) const {
     return ok_status();
 }
 
-void OpenFolder::remove_leftovers(std::chrono::seconds age) const {
+void OpenFolder::remove_leftovers(std::chrono::seconds age, const std::filesystem::path& of) const {
     auto listed = entries();
     if (!listed) return;
     const std::time_t before = std::time(nullptr) - static_cast<std::time_t>(age.count());
     for (const auto& entry : *listed) {
         std::filesystem::path name(entry.name);
-        if (!open_folder_detail::is_temporary_name(name)) continue;
+        if (!open_folder_detail::is_temporary_name(name, of)) continue;
         struct stat st {};
         if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISREG(st.st_mode) && st.st_mtime < before) ::unlinkat(fd_, name.c_str(), 0);

@@ -271,7 +271,7 @@ Status OpenFolder::remove_file(const std::filesystem::path& name) const {
     return ok_status();
 }
 
-void OpenFolder::remove_leftovers(std::chrono::seconds age) const {
+void OpenFolder::remove_leftovers(std::chrono::seconds age, const std::filesystem::path& of) const {
     FILETIME now{};
     GetSystemTimeAsFileTime(&now);
     auto ticks = [](const FILETIME& t) {
@@ -284,7 +284,7 @@ void OpenFolder::remove_leftovers(std::chrono::seconds age) const {
     if (search == INVALID_HANDLE_VALUE) return;
     do {
         std::filesystem::path name(std::wstring(data.cFileName));
-        if (is_plain_file(data.dwFileAttributes) && open_folder_detail::is_temporary_name(name) &&
+        if (is_plain_file(data.dwFileAttributes) && open_folder_detail::is_temporary_name(name, of) &&
             ticks(data.ftLastWriteTime) < before)
             DeleteFileW(child(name).c_str());
     } while (FindNextFileW(search, &data));
