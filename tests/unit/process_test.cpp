@@ -28,22 +28,21 @@ auto elapsed_since(std::chrono::steady_clock::time_point start) { return std::ch
 
 // Whether the process with that id has ended, waiting up to `deadline`.
 bool process_ended(const std::string& id, std::chrono::milliseconds deadline) {
-    const auto until = std::chrono::steady_clock::now() + deadline;
-    for (;;) {
+    return wait_until(
+        [&] {
 #ifdef _WIN32
-        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(std::stoul(id)));
-        if (process == nullptr) return true;
-        DWORD waited = WaitForSingleObject(process, 50);
-        CloseHandle(process);
-        if (waited == WAIT_OBJECT_0) return true;
+            HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(std::stoul(id)));
+            if (process == nullptr) return true;
+            DWORD waited = WaitForSingleObject(process, 0);
+            CloseHandle(process);
+            return waited == WAIT_OBJECT_0;
 #else
-        // Gone, or a zombie waiting for init.
-        std::string stat = read_file(std::filesystem::path("/proc") / id / "stat");
-        if (stat.empty() || stat.find(") Z ") != std::string::npos) return true;
-        std::this_thread::sleep_for(20ms);
+            // Gone, or a zombie waiting for init.
+            std::string stat = read_file(std::filesystem::path("/proc") / id / "stat");
+            return stat.empty() || stat.find(") Z ") != std::string::npos;
 #endif
-        if (std::chrono::steady_clock::now() >= until) return false;
-    }
+        },
+        deadline);
 }
 
 }  // namespace
