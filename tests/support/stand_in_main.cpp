@@ -106,22 +106,6 @@ std::string unescape(const std::string& text) {
     return out;
 }
 
-void write_then_rename(const fs::path& target, const std::string& content) {
-    fs::path temporary = target;
-    temporary += ".tmp" + std::to_string(process_id());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << content;
-    }
-    fs::rename(temporary, target);
-}
-
-std::size_t line_count(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
-
 // Polls for the condition until `ms` have passed; false when they did first.
 template <class Condition>
 bool wait_until(long ms, Condition condition) {
@@ -131,6 +115,29 @@ bool wait_until(long ms, Condition condition) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+}
+
+void write_then_rename(const fs::path& target, const std::string& content) {
+    fs::path temporary = target;
+    temporary += ".tmp" + std::to_string(process_id());
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << content;
+    }
+    // On Windows a rename fails for a moment while another copy replaces the
+    // same record or a test reads it, so it is tried again.
+    std::error_code error;
+    if (!wait_until(10'000, [&] {
+            fs::rename(temporary, target, error);
+            return !error;
+        }))
+        throw fs::filesystem_error("cannot rename", temporary, target, error);
+}
+
+std::size_t line_count(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 void spawn(const fs::path& program) {
