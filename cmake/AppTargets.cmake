@@ -95,3 +95,5 @@ vantrel_layer(shell_gtk USES shell LINK PkgConfig::GTK3 PkgConfig::WEBKITGTK)
 vantrel_layer(app USES shell EXCLUDE main.cpp LINK vantrel_assets)
 add_executable(vantrel-ui app/main.cpp)
 target_link_libraries(vantrel-ui PRIVATE vantrel_app vantrel_shell_gtk vantrel_warnings)
+
+include(${PROJECT_SOURCE_DIR}/cmake/DesktopInstall.cmake)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the Windows build's
 # tests under wine, the fuzzers, the default build (unit, contract, page,
-# browser and smoke tests) and the sanitizer build. The first failure stops it.
+# browser and smoke tests), the Debian package and the sanitizer build. The
+# first failure stops it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -38,6 +39,11 @@ done
 cmake --preset default
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs"
+
+# The Debian package (release preset, the application alone), checked and
+# its program started as the application menu starts it.
+JOBS=$jobs scripts/package.sh
+tests/package/package_test.sh build-release build/smoke
 
 cmake --preset sanitize
 cmake --build --preset sanitize -j "$jobs"
