@@ -42,6 +42,7 @@ string(REPLACE "%" "%%" exec "${exec}")
 string(REPLACE "\\" "\\\\" VANTREL_DESKTOP_EXEC "${exec}")
 string(REPLACE "\\" "\\\\" VANTREL_DESKTOP_PATH "${folder}")
 set(VANTREL_ICON_NAME "${ICON_NAME}")
+set(VANTREL_EXECUTABLE "${EXECUTABLE}")
 
 configure_file("${TEMPLATE}" "${WORK_DIR}/${NAME}" @ONLY)
 file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/${DESTINATION}" TYPE FILE FILES "${WORK_DIR}/${NAME}")

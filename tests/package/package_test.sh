@@ -2,7 +2,8 @@
 # The Debian package that scripts/package.sh built: its name, fields and
 # files, lintian, and the program it holds started as the application menu
 # starts it (in the entry's Path, with a fresh HOME) under Xvfb: the welcome
-# screen, and no launch file or .gitignore written.
+# screen, and no launch file or .gitignore written. Started from a terminal
+# inside a project, the same program still opens that project.
 #   package_test.sh RELEASE_BUILD_FOLDER OUTPUT_FOLDER
 # The screenshot stays in OUTPUT_FOLDER as package-welcome.png.
 set -euo pipefail
@@ -54,7 +55,21 @@ welcome_shown() {
     [ "$(convert "$out/package-welcome.png" -crop 720x40+0+0 -format %k info:)" = 1 ]
 }
 poll 60 welcome_shown || fail "the welcome screen did not show (title \"$(window_title)\")"
+wm_class=$(xprop -id "$window" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "\([^"]*\)".*/\1/p')
+[ "$wm_class" = "$(entry_value "$root/usr/share/applications/vantrel-ui.desktop" StartupWMClass)" ] ||
+  fail "the window's WM_CLASS \"$wm_class\" is not the entry's StartupWMClass"
 stop_app
 written=$(find "$home" "$root" \( -name .gitignore -o -path '*/.vantrel/*' \) -print)
 [ -z "$written" ] || fail "a start from the menu wrote: $written"
 echo "ok: welcome screen from the menu's working folder, nothing written, $out/package-welcome.png"
+
+# From a terminal inside a project: that project is the workspace.
+project="$home/My Project"
+mkdir -p "$project"
+cd "$project"
+start_app -- "$root$entry_exec"
+poll 60 test -f "$project/.vantrel/local/launches/default.conf" || fail "the project got no launch file"
+project_form() { painted package-project && [ "$(pixel package-project 360 860)" = F3F4F6 ]; }
+poll 60 project_form || fail "the project's form did not show"
+stop_app
+echo "ok: started inside a project, it opens that project"
