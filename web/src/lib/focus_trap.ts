@@ -47,10 +47,21 @@ export const trapFocus: Action<HTMLElement, TrapOptions | undefined> = (node, op
   const onfocusin = (event: FocusEvent) => {
     if (event.target instanceof Node && !node.contains(event.target)) enter();
   };
+  // A focused control that goes away or is disabled (a button busy with its
+  // work) drops the focus to the page: the node takes it instead, so that
+  // the keyboard stays inside.
+  const onfocusout = (event: FocusEvent) => {
+    if (event.relatedTarget !== null) return;
+    setTimeout(() => {
+      if (node.isConnected && (document.activeElement === null || document.activeElement === document.body))
+        node.focus();
+    });
+  };
 
   enter();
   document.addEventListener('keydown', onkeydown, true);
   document.addEventListener('focusin', onfocusin);
+  node.addEventListener('focusout', onfocusout);
   return {
     update(next: TrapOptions | undefined) {
       options = next;
@@ -58,6 +69,7 @@ export const trapFocus: Action<HTMLElement, TrapOptions | undefined> = (node, op
     destroy() {
       document.removeEventListener('keydown', onkeydown, true);
       document.removeEventListener('focusin', onfocusin);
+      node.removeEventListener('focusout', onfocusout);
       if (opener?.isConnected && opener !== document.body) opener.focus();
     },
   };
