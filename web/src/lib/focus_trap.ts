@@ -32,7 +32,7 @@ export const trapFocus: Action<HTMLElement, TrapOptions | undefined> = (node, op
   const enter = () => (options?.initial?.(node) ?? tabbables(node)[0] ?? node).focus();
 
   const onkeydown = (event: KeyboardEvent) => {
-    if (event.key !== 'Tab' || event.defaultPrevented) return;
+    if (event.key !== 'Tab' || event.ctrlKey || event.altKey || event.metaKey || event.defaultPrevented) return;
     const stops = tabbables(node);
     const active = document.activeElement;
     const inside = active !== node && node.contains(active);
