@@ -88,7 +88,7 @@ target_link_libraries(vantrel_assets PUBLIC vantrel_manifest PRIVATE vantrel_war
 vantrel_layer(shell USES manifest commands SOURCES "${gen}/page_scripts.cpp")
 
 # GTK 3 + WebKitGTK 4.1: the only place GTK is included.
-vantrel_layer(shell_gtk USES shell LINK PkgConfig::GTK3 PkgConfig::WEBKITGTK)
+vantrel_layer(shell_gtk USES shell LINK PkgConfig::GTK3 PkgConfig::WEBKITGTK PkgConfig::EGL)
 
 # Start-up and window setup with the page this build carries, written
 # against the neutral shell: the executable links the shell it runs on.
