@@ -106,7 +106,7 @@ Start start_once(const Program& program, ScreenWatch& screen, const std::string&
     Child child(options);
     screen.watch_for(child.pid());
 
-    double page_paint = -1, marker_painted = -1, file_seen = -1, settle_at = -1;
+    double page_paint = -1, marker_found = -1, marker_painted = -1, file_seen = -1, settle_at = -1;
     std::string log;
     for (;;) {
         const double now = epoch_ms();
@@ -128,6 +128,7 @@ Start start_once(const Program& program, ScreenWatch& screen, const std::string&
             double at = 0;
             if (!(fields >> tag >> event >> at) || tag != "vantrel-trace") continue;
             if (event == "first-paint" && page_paint < 0) page_paint = at - started;
+            if (event == "selector-found" && marker_found < 0) marker_found = at - started;
             if (event == "selector-paint" && marker_painted < 0) marker_painted = at - started;
         }
     }
@@ -146,9 +147,9 @@ Start start_once(const Program& program, ScreenWatch& screen, const std::string&
     if (std::getenv("VANTREL_BENCH_VERBOSE") != nullptr)
         std::fprintf(stderr,
                      "%s: screen: first paint %.1f ms, settled %.1f ms (%zu frames); page: first paint %.1f ms, "
-                     "marker painted %.1f ms; file %.1f ms; RSS %.1f MiB, PSS %.1f MiB\n",
-                     program.label.c_str(), first_paint, on_screen, screen.frames().size(), page_paint, marker_painted,
-                     file_seen, start.rss_mib, start.pss_mib);
+                     "marker in the page %.1f ms, painted %.1f ms; file %.1f ms; RSS %.1f MiB, PSS %.1f MiB\n",
+                     program.label.c_str(), first_paint, on_screen, screen.frames().size(), page_paint, marker_found,
+                     marker_painted, file_seen, start.rss_mib, start.pss_mib);
     return start;
 }
 

@@ -9,6 +9,10 @@ packages=(
   googletest libgtest-dev
   clang clang-format libclang-rt-14-dev g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
   xvfb xauth xdotool x11-utils xterm chromium imagemagick
+  # The benchmark's screen watch (scripts/bench.sh).
+  libx11-dev libxext-dev libxdamage-dev
+  # At run time: Arial of the page's font stack, as Liberation Sans.
+  fonts-liberation2
 )
 
 missing=()

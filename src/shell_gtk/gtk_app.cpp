@@ -6,6 +6,7 @@
 #include "shell/asset_protocol.hpp"
 #include "shell/page_scripts.hpp"
 #include "shell_gtk/gpu_path_choice.hpp"
+#include "shell_gtk/installed_face.hpp"
 #include "shell_gtk/main_thread.hpp"
 #include "shell_gtk/startup_trace.hpp"
 #include "shell_gtk/web_view_ui.hpp"
@@ -177,6 +178,7 @@ MainWindow::MainWindow(GtkShellApp& app, const WindowConfig& config)
     // The client first, then each component's script in registration order.
     add_script(content, bridge_script());
     for (const ComponentRegistration& component : app.components()) add_script(content, component.page_script);
+    put_installed_face_first(content);
     attach_startup_trace(content);
     auto* source = new MessageSource{&app, this};
     g_signal_connect_data(content, (std::string("script-message-with-reply-received::") + kMessageChannel).c_str(),
