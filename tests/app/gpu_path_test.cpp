@@ -107,8 +107,10 @@ TEST(GpuPath, AnUnknownValueIsAnErrorThatNamesTheVariable) {
 }
 
 TEST(GpuPath, OffSetsWebKitsPolicyToNeverAndTheDefaultLeavesIt) {
-    // WebKit's settings read GTK's, which need a display.
-    if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
+    // WebKit's settings read GTK's, which need a display: smoke.gpu_path_policy
+    // runs this with one.
+    if (g_getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "cannot open the display " << g_getenv("DISPLAY");
     WebKitSettings* settings = webkit_settings_new();
     const WebKitHardwareAccelerationPolicy webkit_default = webkit_settings_get_hardware_acceleration_policy(settings);
     gtk::apply_gpu_path(settings, GpuPath::webkit_default);
