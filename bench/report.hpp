@@ -25,6 +25,9 @@ std::string target_text(const std::string& rule, bool met);
 // Milliseconds on the steady clock, for intervals within one process.
 double steady_ms();
 
+// Milliseconds of CPU time that the calling thread has used.
+double thread_cpu_ms();
+
 // Milliseconds since the epoch, the clock of the page's own times
 // (performance.timeOrigin + performance.now()).
 double epoch_ms();
