@@ -21,8 +21,8 @@
 // renderer (as a user's start does), `on` and `off` force it (VANTREL_GPU).
 //   window-timer PAIRS VANTREL_UI BARE_WINDOW later|first auto|on|off
 //   window-timer --gpu-path      prints what `auto` chooses here: on or off
-//   window-timer --probe-cost N  prints a row: what that choice costs a
-//                                program, its first probe in N processes
+//   window-timer --probe-cost N  prints rows: what that choice costs a
+//                                program, its probe in N new processes
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -176,30 +176,33 @@ std::string automatic_gpu_path(ScreenWatch& screen) {
     return path == shell::GpuPath::off ? "off" : "on";
 }
 
-// The probe's time in a process that has not asked EGL anything yet, as in
-// the programs at start-up, where it loads the EGL vendor library that
-// WebKit loads next (ms), from a child forked for it.
-double probe_cost_in_a_new_process() {
+// The probe's times in a process that has not asked EGL anything yet, as in
+// the programs at start-up (ms): the first loads EGL's vendor library,
+// which WebKit loads next in any case; the second is the question alone.
+std::pair<double, double> probe_costs_in_a_new_process() {
     int result[2];
     if (pipe(result) != 0) die("pipe: " + std::string(std::strerror(errno)));
     pid_t pid = fork();
     if (pid < 0) die("fork: " + std::string(std::strerror(errno)));
     if (pid == 0) {
         ScreenWatch screen;
-        const double start = steady_ms();
-        (void)shell::gtk::probe_gl_renderer(screen.display());
-        const double elapsed = steady_ms() - start;
-        ssize_t written = write(result[1], &elapsed, sizeof elapsed);
-        _exit(written == static_cast<ssize_t>(sizeof elapsed) ? 0 : 1);
+        double times[2];
+        for (double& time : times) {
+            const double start = steady_ms();
+            (void)shell::gtk::probe_gl_renderer(screen.display());
+            time = steady_ms() - start;
+        }
+        ssize_t written = write(result[1], times, sizeof times);
+        _exit(written == static_cast<ssize_t>(sizeof times) ? 0 : 1);
     }
     close(result[1]);
-    double elapsed = -1;
-    ssize_t got = read(result[0], &elapsed, sizeof elapsed);
+    double times[2] = {-1, -1};
+    ssize_t got = read(result[0], times, sizeof times);
     close(result[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (got != static_cast<ssize_t>(sizeof elapsed) || status != 0) die("the probe's process failed");
-    return elapsed;
+    if (got != static_cast<ssize_t>(sizeof times) || status != 0) die("the probe's process failed");
+    return {times[0], times[1]};
 }
 
 }  // namespace
@@ -212,11 +215,17 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 3 && std::strcmp(argv[1], "--probe-cost") == 0) {
-        std::vector<double> samples;
-        for (int i = 0; i < std::max(1, std::atoi(argv[2])); ++i) samples.push_back(probe_cost_in_a_new_process());
+        std::vector<double> first, again;
+        for (int i = 0; i < std::max(1, std::atoi(argv[2])); ++i) {
+            auto [with_library, alone] = probe_costs_in_a_new_process();
+            first.push_back(with_library);
+            again.push_back(alone);
+        }
         ScreenWatch screen;
-        print_row("GL renderer probe, first in a process (GPU path " + automatic_gpu_path(screen) + " here)",
-                  figures_of(samples), "ms", 2);
+        const std::string here = " (GPU path " + automatic_gpu_path(screen) + " here)";
+        print_row("GL renderer probe, first in a process, loading EGL's vendor library" + here, figures_of(first), "ms",
+                  2);
+        print_row("GL renderer probe, the question alone" + here, figures_of(again), "ms", 2);
         return 0;
     }
     const std::string kind = argc == 6 ? argv[4] : "", gpu = argc == 6 ? argv[5] : "";
