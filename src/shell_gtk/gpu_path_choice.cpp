@@ -14,7 +14,7 @@ GpuPath gpu_path_for(GdkDisplay* display) {
     auto setting = read_gpu_setting(value != nullptr ? std::optional<std::string_view>(value) : std::nullopt);
     if (!setting) std::fprintf(stderr, "%s; deciding by the GL renderer\n", setting.error().c_str());
     // A forced path needs no probe.
-    if (setting && setting.value()) return choose_gpu_path(setting.value(), GlRenderer::unknown);
+    if (setting && setting.value().has_value()) return choose_gpu_path(setting.value(), GlRenderer::unknown);
     _XDisplay* x11 =
         display != nullptr && GDK_IS_X11_DISPLAY(display) ? gdk_x11_display_get_xdisplay(display) : nullptr;
     return choose_gpu_path(std::nullopt, probe_gl_renderer(x11));
