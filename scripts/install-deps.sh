@@ -8,8 +8,10 @@ cd "$(dirname "$0")/.."
 
 packages=(
   cmake ninja-build g++ pkg-config git
-  nlohmann-json3-dev libbrotli-dev libgtk-3-dev libwebkit2gtk-4.1-dev libcpp-httplib-dev
+  nlohmann-json3-dev libbrotli-dev libgtk-3-dev libwebkit2gtk-4.1-dev libegl-dev libcpp-httplib-dev
   dpkg-dev
+  # At run time: Arial of the page's font stack, as Liberation Sans.
+  fonts-liberation2
 )
 case "${1:-all}" in
   package) ;;
@@ -19,6 +21,8 @@ case "${1:-all}" in
       clang clang-format libclang-rt-14-dev g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
       xvfb xauth xdotool x11-utils xterm chromium imagemagick
       lintian desktop-file-utils appstream libglib2.0-bin
+      # The benchmark's screen watch (scripts/bench.sh).
+      libx11-dev libxext-dev libxdamage-dev
     )
     ;;
   *) echo "usage: $0 [package]" >&2; exit 2 ;;
