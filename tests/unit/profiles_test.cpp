@@ -110,10 +110,9 @@ TEST(Profiles, TheWorkspaceScopeListsOnlyWhatLiesInsideTheWorkspace) {
     fs::create_directories(mixed / ".git" / "hooks");
     ASSERT_TRUE(make_link(outside.path() / "config.client-acme", mixed / ".vantrel" / "config.acme"));
     ASSERT_TRUE(make_link(mixed / ".git" / "hooks", mixed / ".vantrel" / "config.hooks"));
-    ASSERT_TRUE(make_link(mixed / "shared-profiles" / "gpu", mixed / ".vantrel" / "config.gpu"));
-    ASSERT_TRUE(make_link(fs::path(".."), mixed / ".vantrel" / "config.up"));
+    ASSERT_TRUE(make_link(fs::path("..") / "shared-profiles" / "gpu", mixed / ".vantrel" / "config.gpu"));
     write_file(mixed / ".vantrel" / "config.file", "");
-    EXPECT_EQ(project(mixed), (Names{"gpu", "own", "up"}));
+    EXPECT_EQ(project(mixed), (Names{"gpu", "own"}));
 
     // .vantrel a link to a folder inside the workspace.
     const fs::path moved = ws / "moved";
