@@ -81,9 +81,14 @@ std::vector<std::string> list_workspace_profiles(const std::string& workspace) {
     ProfileNames names("config.");
     for (const auto& entry : *listed) {
         if (entry.plain_file || !names.wanted(entry.name)) continue;
-        // A folder of .vantrel itself, or a link to one inside the workspace.
-        auto found = opened->find(**folder, platform::path_from_utf8(entry.name));
-        if (found && *found && (*found)->kind == platform::EntryKind::folder) names.add_folder(entry.name);
+        // A folder of .vantrel itself is inside; anything else (a link) is
+        // followed, and counts when it leads to a folder inside.
+        bool counts = entry.plain_folder;
+        if (!counts) {
+            auto found = opened->find(**folder, platform::path_from_utf8(entry.name));
+            counts = found && *found && (*found)->kind == platform::EntryKind::folder;
+        }
+        if (counts) names.add_folder(entry.name);
     }
     return names.take();
 }
