@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "json/json.hpp"
+#include "support/file_system.hpp"
 #include "support/home.hpp"
 #include "support/stand_ins.hpp"
 #include "support/subprocess.hpp"
@@ -108,4 +109,20 @@ TEST(LauncherInvoke, ReportsTheContainerEngine) {
     EXPECT_EQ(lines, std::vector<std::string>{R"({"ok":{"running":true,"engine":"podman","version":"4.9.3"}})"});
     EXPECT_EQ(stand_in_arguments(bin.path(), "podman"),
               (std::vector<std::string>{"info", "--format", "{{.Version.Version}}"}));
+}
+
+TEST(LauncherInvoke, WorkspaceProfilesAreOnlyThoseInsideTheWorkspace) {
+    // A repository whose .vantrel leads to the user's folder of client
+    // configurations: their names must not show up as profiles.
+    TempDir root, home, outside;
+    const fs::path tool = install_tool(root.path());
+    fs::create_directories(outside / "config.client-acme");
+    const fs::path workspace = root / "ws";
+    fs::create_directories(workspace);
+    ASSERT_TRUE(make_link(outside.path(), workspace / ".vantrel"));
+    ProcessOptions options;
+    give_home(options, home.path());
+    auto lines = invoke_lines(tool.string(),
+                              {invoke_request("discover_profiles", {{"workspace", u8string(workspace)}})}, options);
+    EXPECT_EQ(lines, std::vector<std::string>{R"({"ok":[]})"});
 }
