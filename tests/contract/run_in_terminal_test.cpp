@@ -1,6 +1,10 @@
 // run_in_terminal through vantrel-invoke, with stand-in terminal programs.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "json/json.hpp"
 #include "support/file_system.hpp"
 #include "support/stand_ins.hpp"
@@ -42,6 +46,7 @@ struct Fixture {
         install_script_terminal(dir / "bin" / "x-terminal-emulator");
         options.env["PATH"] = (dir / "bin").string() + ":/usr/bin:/bin";
         options.env["TMPDIR"] = (dir / "tmp").string();
+        options.env["XDG_RUNTIME_DIR"] = std::nullopt;
         options.cwd = dir.str();
     }
     std::string run(const Json& args) {
@@ -107,20 +112,68 @@ TEST(RunInTerminal, AnswersErrorsWithTheExactTexts) {
     EXPECT_EQ(f.run(args), R"({"error":"nul byte found in provided data"})");
     EXPECT_TRUE(fs::is_empty(f.dir / "tmp"));
 
+    // Errors name what is missing or refused.
     args["workspace"] = "/w";
-    f.options.env["TMPDIR"] = (f.dir / "missing").string();
-    EXPECT_EQ(f.run(args), R"({"error":"No such file or directory"})");
+    const std::string missing = (f.dir / "missing").string();
+    f.options.env["TMPDIR"] = missing;
+    EXPECT_EQ(f.run(args), R"({"error":"Temporary folder )" + missing + R"( does not exist"})");
+    const fs::path shared = f.dir / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all);
+    f.options.env["TMPDIR"] = shared.string();
+    EXPECT_EQ(f.run(args), R"({"error":"Temporary folder )" + shared.string() + R"( can be written by other users"})");
+    EXPECT_TRUE(fs::is_empty(shared));
 
     // No terminal program: the start error, and the script is gone again.
     f.options.env["TMPDIR"] = (f.dir / "tmp").string();
     f.options.env["PATH"] = (f.dir / "nothing-here").string();
-    EXPECT_EQ(f.run(args), R"({"error":"No such file or directory"})");
+    EXPECT_EQ(f.run(args), R"({"error":"x-terminal-emulator was not found on PATH"})");
     EXPECT_TRUE(fs::is_empty(f.dir / "tmp"));
 
+    f.options.env["PATH"] = (f.dir / "bin").string() + ":/usr/bin:/bin";
     args.erase("rebuild");
     EXPECT_EQ(
         f.run(args),
         R"({"error":"invalid args `rebuild` for command `run_in_terminal`: command run_in_terminal missing required key rebuild"})");
+}
+
+// The window's libraries leave descriptors open across exec; neither the
+// terminal nor the launcher it runs may get them.
+TEST(RunInTerminal, TheLauncherGetsOnlyTheThreeStandardStreams) {
+    Fixture f;
+    const fs::path launcher = install_stand_in(f.dir / "launcher", "vantrel", "fds descriptors");
+    int stray[2];
+    ASSERT_EQ(::pipe(stray), 0);  // inherited by vantrel-invoke, as the window's are
+    std::string answer = f.run({{"scriptPath", launcher.string()},
+                                {"workspace", "/w"},
+                                {"launchName", "x"},
+                                {"config", default_config()},
+                                {"rebuild", false}});
+    ::close(stray[0]);
+    ::close(stray[1]);
+    EXPECT_EQ(answer, R"({"ok":null})");
+    ASSERT_TRUE(wait_for_file(f.dir / "launcher" / "descriptors", std::chrono::seconds(60)));
+    EXPECT_EQ(read_file(f.dir / "launcher" / "descriptors"), "0\n1\n2\n");
+    EXPECT_EQ(stand_in_arguments(f.dir / "launcher", "vantrel"), (std::vector<std::string>{"--path", "/w", "--launch", "x"}));
+}
+
+// Started inside a repository that holds an `rm`, with "." first in PATH:
+// the script removes itself with the system's rm.
+TEST(RunInTerminal, APlantedRmInTheRepositoryNeverRuns) {
+    Fixture f;
+    const fs::path repo = f.dir / "repo";
+    install_stand_in(repo, "rm");
+    f.options.cwd = repo.string();
+    f.options.env["PATH"] = ".:" + (f.dir / "bin").string() + ":/usr/bin:/bin";
+    EXPECT_EQ(f.run({{"scriptPath", f.launcher.string()},
+                     {"workspace", "/w"},
+                     {"launchName", "x"},
+                     {"config", default_config()},
+                     {"rebuild", false}}),
+              R"({"ok":null})");
+    EXPECT_EQ(f.recorded(), (std::vector<std::string>{"--path", "/w", "--launch", "x"}));
+    EXPECT_FALSE(stand_in_record(repo, "rm"));
+    EXPECT_TRUE(fs::is_empty(f.dir / "tmp"));
 }
 #endif
 
