@@ -27,9 +27,8 @@ Result<std::string> clean_launcher_caches(std::string_view script_path, bool glo
     // No time bound: clearing can take long, and the page's dialog can be
     // closed meanwhile. Nor is it ended with the program: stopped half-way,
     // the launcher would leave its caches half-cleared.
-    auto outcome = platform::run_process({.program = command.program,
-                                          .arguments = command.arguments,
-                                          .at_program_end = platform::AtProgramEnd::finish});
+    auto outcome = platform::run_process(
+        {.program = command.program, .arguments = command.arguments, .at_program_end = platform::AtProgramEnd::finish});
     if (!outcome) return Error{outcome.error()};
     if (outcome->succeeded()) return outcome->output + outcome->error_output;
     return fail("Clean failed: " + outcome->output + outcome->error_output);

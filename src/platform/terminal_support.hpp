@@ -25,7 +25,7 @@ std::uint32_t current_user_id();
 struct FolderFacts {
     enum class Kind { folder, missing, not_folder, unreadable };
     Kind kind = Kind::missing;
-    std::string error;       // the system's text, when unreadable
+    std::string error;        // the system's text, when unreadable
     std::uint32_t owner = 0;  // user id
     std::uint32_t mode = 0;   // permission bits, sticky bit included (07777)
     bool operator==(const FolderFacts&) const = default;

@@ -17,8 +17,8 @@ std::string terminal_temporary_folder(const std::optional<std::string>& tmpdir,
 
 bool is_private_runtime_folder(const std::optional<std::string>& path, const platform::FolderFacts& facts,
                                std::uint32_t user) {
-    return path && path->starts_with('/') && facts.kind == platform::FolderFacts::Kind::folder &&
-           facts.owner == user && (facts.mode & 0777) == 0700;
+    return path && path->starts_with('/') && facts.kind == platform::FolderFacts::Kind::folder && facts.owner == user &&
+           (facts.mode & 0777) == 0700;
 }
 
 Status check_temporary_folder(const std::string& path, const platform::FolderFacts& facts, std::uint32_t user) {

@@ -95,7 +95,8 @@ Status open_in_script_terminal(std::string_view launcher_path, std::string_view 
     const std::string unique = host.unique_name_part();
     const std::string name = terminal_script_name(launch_name, unique);
     const std::string script = terminal_script_path(folder->path, launch_name, unique);
-    auto created = host.create_executable_script(*folder, name, terminal_script_text(script, launcher_path, launcher_args));
+    auto created =
+        host.create_executable_script(*folder, name, terminal_script_text(script, launcher_path, launcher_args));
     if (!created) return Error{created.error()};
     bool iterm = opener == ScriptOpener::macos_open && host.exists(std::string(iterm_path));
     // The script's first act is to remove itself: an opener that ends with a

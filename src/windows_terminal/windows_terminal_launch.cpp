@@ -76,7 +76,7 @@ ConsolePrograms console_programs(std::string_view system_folder) {
 }
 
 std::string console_command_line(const ConsolePrograms& programs, std::string_view script_path,
-                                  const std::vector<std::string>& launcher_args) {
+                                 const std::vector<std::string>& launcher_args) {
     // `start` takes a first quoted word for the window's title: a quoted
     // program path gets an empty title before it.
     std::string started = platform::quote_windows_argument(programs.powershell);

@@ -39,8 +39,8 @@
 #include <shellapi.h>
 #else
 #include <dirent.h>
-#include <grp.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <spawn.h>
 #include <unistd.h>
@@ -291,7 +291,9 @@ int main(int argc, char** argv) {
     const fs::path self = own_path();
     fs::path dir = self.parent_path();
 #ifdef _WIN32
-    if (const wchar_t* folder = _wgetenv(L"VANTREL_STAND_IN_FOLDER")) dir = fs::path(folder);
+    wchar_t folder[32768];
+    DWORD length = GetEnvironmentVariableW(L"VANTREL_STAND_IN_FOLDER", folder, 32768);
+    if (length > 0 && length < 32768) dir = fs::path(std::wstring(folder, length));
 #else
     if (const char* folder = std::getenv("VANTREL_STAND_IN_FOLDER")) dir = fs::path(folder);
 #endif

@@ -35,7 +35,8 @@ TEST(CapturedOutput, KeepsBothEndsAndCountsWhatIsLeftOut) {
              // A character cut at an edge is left out whole.
              {"abc" + e_acute + "---" + e_acute + "xyz", "abc\n[... 7 bytes left out ...]\nxyz"},
              {"a" + whale + "......" + whale + "z", "a\n[... 14 bytes left out ...]\nz"},
-             {"ab" + e_acute + "------" + e_acute + "xy", "ab" + e_acute + "\n[... 6 bytes left out ...]\n" + e_acute + "xy"},
+             {"ab" + e_acute + "------" + e_acute + "xy",
+              "ab" + e_acute + "\n[... 6 bytes left out ...]\n" + e_acute + "xy"},
              // Ill-formed bytes at an edge are not a cut character: U+FFFD.
              {"abc\xFF-----\xFFxyz", "abc\xEF\xBF\xBD\n[... 5 bytes left out ...]\n\xEF\xBF\xBDxyz"},
          }) {

@@ -141,8 +141,9 @@ TEST(Process, RefusesANulByteBeforeAnythingStarts) {
     install_stand_in(bin.path(), "tool");
     ScopedEnv path("PATH", bin.str());
     const std::string nul(1, '\0');
-    for (const ProcessRequest& request : {ProcessRequest{"tool" + nul + "x"}, ProcessRequest{"tool", {"a" + nul + "b"}, 60s},
-                                          ProcessRequest{.program = "tool", .working_folder = bin.str() + nul + "x"}}) {
+    for (const ProcessRequest& request :
+         {ProcessRequest{"tool" + nul + "x"}, ProcessRequest{"tool", {"a" + nul + "b"}, 60s},
+          ProcessRequest{.program = "tool", .working_folder = bin.str() + nul + "x"}}) {
         auto outcome = run_process(request);
         ASSERT_FALSE(outcome.ok());
         EXPECT_EQ(outcome.error(), "nul byte found in provided data");
@@ -258,8 +259,9 @@ TEST(Process, IsDoneWhenTheChildExitsNotWhenWhatItLeftBehindClosesThePipes) {
 TEST(Process, KeepsBothEndsOfAHugeOutputAndSaysHowMuchWasLeftOut) {
     TempDir bin;
     constexpr std::size_t kOut = 10'000'000, kErr = 3'000'000;
-    install_stand_in(bin.path(), "chatty",
-                     "fill out " + std::to_string(kOut) + "\nfill err " + std::to_string(kErr) + "\nout \\nlast line\\n");
+    install_stand_in(
+        bin.path(), "chatty",
+        "fill out " + std::to_string(kOut) + "\nfill err " + std::to_string(kErr) + "\nout \\nlast line\\n");
     ScopedEnv path("PATH", bin.str());
     auto outcome = run_process({"chatty"});
     ASSERT_TRUE(outcome.ok()) << outcome.error();
@@ -419,8 +421,9 @@ TEST(ProcessAtProgramEnd, ACleanRunFinishesAfterTheProgramHasEnded) {
     ScopedEnv path("PATH", bin.str());
     EXPECT_EXIT(
         {
-            std::thread([] { (void)run_process({.program = "clean", .at_program_end = AtProgramEnd::finish}); })
-                .detach();
+            std::thread([] {
+                (void)run_process({.program = "clean", .at_program_end = AtProgramEnd::finish});
+            }).detach();
             if (!wait_for_file(bin / "clean-pid", 60s)) std::_Exit(2);
             platform::end_children_at_program_end();
             std::_Exit(0);

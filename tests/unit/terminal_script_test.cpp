@@ -61,8 +61,8 @@ struct FakeHost : platform::ScriptTerminalHost {
     }
     bool exists(const std::string&) override { return iterm; }
     std::string unique_name_part() override { return "u" + std::to_string(++runs); }
-    Result<platform::CreatedFile> create_executable_script(const platform::ScriptFolder& folder, const std::string& name,
-                                                           std::string_view) override {
+    Result<platform::CreatedFile> create_executable_script(const platform::ScriptFolder& folder,
+                                                           const std::string& name, std::string_view) override {
         if (create_error) return fail(*create_error);
         created.push_back(folder.path + "/" + name);
         return platform::CreatedFile{created.back(), nullptr};
@@ -85,8 +85,8 @@ struct ForeseeableHost : platform::ScriptTerminalHost {
     platform::ScriptFolder open_folder(const std::string& path) override { return system.open_folder(path); }
     bool exists(const std::string& path) override { return system.exists(path); }
     std::string unique_name_part() override { return "foreseen"; }
-    Result<platform::CreatedFile> create_executable_script(const platform::ScriptFolder& folder, const std::string& name,
-                                                           std::string_view text) override {
+    Result<platform::CreatedFile> create_executable_script(const platform::ScriptFolder& folder,
+                                                           const std::string& name, std::string_view text) override {
         return system.create_executable_script(folder, name, text);
     }
     void remove_created_file(const platform::CreatedFile& file) override { system.remove_created_file(file); }
@@ -167,7 +167,8 @@ TEST(TerminalScript, WritesThreeLinesThatStartNothingByName) {
         "/bin/rm -f -- '/tmp/vantrel-it'\\''s.command'\n"
         "exec '/opt/v/vantrel.sh' '--path' '/w s' '--launch' 'it'\\''s'\n");
     // bash would look a bare name up in PATH.
-    EXPECT_EQ(terminal_script_text("/t/s", "vantrel.sh", {}), "#!/bin/bash\n/bin/rm -f -- '/t/s'\nexec './vantrel.sh'\n");
+    EXPECT_EQ(terminal_script_text("/t/s", "vantrel.sh", {}),
+              "#!/bin/bash\n/bin/rm -f -- '/t/s'\nexec './vantrel.sh'\n");
 }
 
 TEST(TerminalScript, OpensWithTheRightProgram) {
@@ -219,7 +220,8 @@ TEST(TerminalScript, EveryRunWritesItsOwnScriptAndRemovesOneNoTerminalRuns) {
 
     FakeHost no_opener;
     no_opener.start_result = fail("x-terminal-emulator was not found on PATH");
-    EXPECT_EQ(error_of(open_in_script_terminal("/l.sh", "x", {}, no_opener)), "x-terminal-emulator was not found on PATH");
+    EXPECT_EQ(error_of(open_in_script_terminal("/l.sh", "x", {}, no_opener)),
+              "x-terminal-emulator was not found on PATH");
     EXPECT_EQ(no_opener.removed, no_opener.created);
 
     FakeHost cannot_create;
@@ -375,18 +377,19 @@ TEST(TerminalScript, NoOtherUserCanOpenTheScriptForWritingAtAnyMoment) {
     fs::create_directories(scripts);
     fs::create_directories(racer);
     fs::permissions(racer, static_cast<fs::perms>(0777));
-    install_stand_in(racer, "racer", "as-user " + std::to_string(kOtherUser) + "\nrace-open " + scripts.string() + " stop");
+    install_stand_in(racer, "racer",
+                     "as-user " + std::to_string(kOtherUser) + "\nrace-open " + scripts.string() + " stop");
     auto watching = std::async(std::launch::async, [&] { return platform::run_process({(racer / "racer").string()}); });
     ASSERT_TRUE(wait_for_file(racer / "stop.ready", std::chrono::seconds(60)))
-        << "the other user never watched: " << (watching.wait_for(std::chrono::seconds(0)) == std::future_status::ready
-                                                    ? watching.get()->output
-                                                    : std::string("still running"));
+        << "the other user never watched: "
+        << (watching.wait_for(std::chrono::seconds(0)) == std::future_status::ready ? watching.get()->output
+                                                                                    : std::string("still running"));
 
     const platform::ScriptFolder folder = platform::open_script_folder(scripts.string());
     mode_t old_mask = ::umask(0);  // the worst case: nothing taken away
     for (int run = 0; run < 400; ++run) {
-        auto created = platform::create_executable_script(folder, "vantrel-x-" + platform::random_name_part() + ".command",
-                                                          std::string(4096, '#') + "\n");
+        auto created = platform::create_executable_script(
+            folder, "vantrel-x-" + platform::random_name_part() + ".command", std::string(4096, '#') + "\n");
         ASSERT_TRUE(created.ok()) << created.error();
     }
     ::umask(old_mask);

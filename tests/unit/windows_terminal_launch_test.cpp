@@ -139,7 +139,8 @@ TEST(WindowsTerminalLaunch, CmdAndPowerShellComeFromTheSystemFolder) {
     // program for the window's title.
     const ConsolePrograms odd = console_programs("D:\\Win Dows (x)\\System32");
     expect_round_trip("C:\\L\\vantrel.ps1", "default", {"--path", "C:\\ws & co"}, odd);
-    EXPECT_TRUE(console_command_line(odd, "s", {}).starts_with("\"D:\\Win Dows (x)\\System32\\cmd.exe\" /d /v:off /c start ^\"^\" "));
+    EXPECT_TRUE(console_command_line(odd, "s", {})
+                    .starts_with("\"D:\\Win Dows (x)\\System32\\cmd.exe\" /d /v:off /c start ^\"^\" "));
 }
 
 TEST(WindowsTerminalLaunch, CountsTheCommandLineAsWindowsDoes) {
@@ -148,11 +149,7 @@ TEST(WindowsTerminalLaunch, CountsTheCommandLineAsWindowsDoes) {
         std::size_t units;
     };
     for (const Case& c : std::vector<Case>{
-             {"", 0},
-             {"abc", 3},
-             {"caf\xC3\xA9", 4},
-             {"\xE2\x82\xAC", 1},
-             {"\xF0\x9F\x90\xB3", 2},  // a surrogate pair
+             {"", 0}, {"abc", 3}, {"caf\xC3\xA9", 4}, {"\xE2\x82\xAC", 1}, {"\xF0\x9F\x90\xB3", 2},  // a surrogate pair
          }) {
         EXPECT_EQ(windows_text_length(c.text), c.units) << c.text;
     }

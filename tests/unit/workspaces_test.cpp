@@ -17,8 +17,8 @@
 #endif
 #include "support/printers.hpp"
 #include "support/stand_ins.hpp"
-#include "support/text.hpp"
 #include "support/temp_dir.hpp"
+#include "support/text.hpp"
 
 using namespace vantrel;
 using namespace vantrel::test;

@@ -230,7 +230,8 @@ Result<std::unique_ptr<Child>> spawn_child(const SpawnRequest& request) {
     Fd output_write, error_write;
     SpawnSetup setup;
     if (request.streams == Streams::captured) {
-        if (int rc = make_pipe(child->output, output_write)) return fail(cannot_start_text(request.program, errno_text(rc)));
+        if (int rc = make_pipe(child->output, output_write))
+            return fail(cannot_start_text(request.program, errno_text(rc)));
         if (int rc = make_pipe(child->error_output, error_write))
             return fail(cannot_start_text(request.program, errno_text(rc)));
         ::posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
@@ -242,8 +243,7 @@ Result<std::unique_ptr<Child>> spawn_child(const SpawnRequest& request) {
     // without it, and another thread's pipes may be open right now.
     ::posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
 #endif
-    if (request.working_folder)
-        ::posix_spawn_file_actions_addchdir_np(&setup.actions, request.working_folder->c_str());
+    if (request.working_folder) ::posix_spawn_file_actions_addchdir_np(&setup.actions, request.working_folder->c_str());
     // The child starts with no blocked signals and SIGPIPE at its default,
     // whatever the program's threads have set for themselves.
     sigset_t no_signals, default_signals;

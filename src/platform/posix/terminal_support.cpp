@@ -135,12 +135,8 @@ void remove_created_file(const CreatedFile& file) {
 
 Status start_detached(const std::vector<std::string>& argv, std::function<void()> after_failure) {
     if (argv.empty()) return fail(not_found_on_path_text(""));
-    auto started = runner::spawn_child({argv[0],
-                                        {argv.begin() + 1, argv.end()},
-                                        runner::Streams::shared,
-                                        false,
-                                        std::nullopt,
-                                        std::nullopt});
+    auto started = runner::spawn_child(
+        {argv[0], {argv.begin() + 1, argv.end()}, runner::Streams::shared, false, std::nullopt, std::nullopt});
     if (!started) return Error{started.error()};
     std::shared_ptr<runner::Child> child = std::move(*started);
     try {

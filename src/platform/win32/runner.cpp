@@ -118,6 +118,12 @@ Child::~Child() {
         std::erase(registry().children, this);
     }
     if (process && !has_exited(*this)) end_child(*this);
+    // Exited by itself: what it left running is its own business, as on
+    // POSIX, and does not die when the job's last handle closes.
+    if (job) {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION none{};
+        SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &none, sizeof none);
+    }
     for (Reader& reader : readers) reader.close();
 }
 
@@ -172,8 +178,8 @@ Result<std::unique_ptr<Child>> spawn_child(const SpawnRequest& request) {
         child->job.reset(CreateJobObjectW(nullptr, nullptr));
         JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
         limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-        if (child->job && !SetInformationJobObject(child->job.get(), JobObjectExtendedLimitInformation, &limits,
-                                                   sizeof limits))
+        if (child->job &&
+            !SetInformationJobObject(child->job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits))
             child->job.reset();
     }
     const bool suspended = static_cast<bool>(child->job);

@@ -17,7 +17,8 @@ public:
         if (!folder) return false;
         // In the system folder, which nothing opened in this program
         // controls: `where` looks in its current folder before PATH.
-        auto outcome = run_process({.program = *folder + "\\where.exe", .arguments = {"wt.exe"}, .working_folder = *folder});
+        auto outcome =
+            run_process({.program = *folder + "\\where.exe", .arguments = {"wt.exe"}, .working_folder = *folder});
         return outcome.ok() && outcome->succeeded();
     }
     Result<std::string> system_folder() override {
