@@ -38,7 +38,8 @@ public:
 };
 
 // The running system's host, through the calls of terminal_support.hpp
-// (POSIX hosts only).
+// (POSIX hosts only). It lives as long as the process: the programs it
+// starts may end, and call back, at any time.
 ScriptTerminalHost& system_script_terminal_host();
 
 }  // namespace vantrel::platform

@@ -426,9 +426,14 @@ TEST(TerminalScript, ATemporaryFolderOtherUsersCanWriteIsRefusedAndNamed) {
             ASSERT_EQ(::chown(folder.c_str(), *c.owner, *c.owner), 0);
         }
         ScopedEnv tmpdir("TMPDIR", folder.string());
+        fs::remove(run.dir / "bin" / "x-terminal-emulator.out");
         std::string expected = *c.error ? "Temporary folder " + folder.string() + " " + c.error : "";
         EXPECT_EQ(run.open("x", args), expected) << c.name;
         EXPECT_EQ(fs::is_empty(folder), *c.error != '\0') << c.name;
+        // The terminal got the script of a folder that was used.
+        if (!*c.error) {
+            EXPECT_TRUE(recorded_arguments(run.dir / "bin" / "x-terminal-emulator")) << c.name;
+        }
     }
     // Missing, or a file in the folder's place.
     write_file(run.dir / "a-file", "");

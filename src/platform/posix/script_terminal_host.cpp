@@ -30,8 +30,10 @@ public:
 }  // namespace
 
 ScriptTerminalHost& system_script_terminal_host() {
-    static SystemScriptTerminalHost host;
-    return host;
+    // Never destroyed: a terminal that fails after the program has begun to
+    // exit still reaches it from its reaping thread.
+    static SystemScriptTerminalHost* host = new SystemScriptTerminalHost;
+    return *host;
 }
 
 }  // namespace vantrel::platform
