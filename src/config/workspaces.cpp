@@ -190,7 +190,11 @@ Result<WorkspacesFile> load_workspaces() {
 }
 
 Status save_workspaces(WorkspacesFile data) {
-    const std::filesystem::path path = workspaces_file_path();
+    const std::optional<std::filesystem::path> home = platform::home_folder();
+    // "Not a directory" would not tell which of the folders on the way it is.
+    if (home && platform::metadata_readable(*home) && !platform::is_existing_directory(*home))
+        return fail("Home folder " + platform::path_to_utf8_lossy(*home) + " is not a folder");
+    const std::filesystem::path path = workspaces_file_path(home);
     if (auto made = platform::create_folders(path.parent_path()); !made) return made;
     if (auto kept = keep_unreadable_list(path); !kept) return kept;
     return platform::replace_file_atomically(path, write_workspaces_file(data));

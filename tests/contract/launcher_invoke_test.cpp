@@ -89,8 +89,8 @@ TEST(LauncherInvoke, WithoutALauncherAnswersUnknownAndTheMissingScriptError) {
     EXPECT_EQ(lines[1], R"({"error":"Could not find vantrel launcher script"})");
     EXPECT_EQ(lines[2], R"({"ok":[{"name":"mine","scope":"user"}]})");
 #ifdef _WIN32
-    // No bash here: the system's text for a program that cannot be found.
-    EXPECT_EQ(lines[3], "{\"error\":" + json_string_literal(program_not_found_text()) + "}");
+    // No bash here: the error names what is missing.
+    EXPECT_EQ(lines[3], R"({"error":"bash was not found on PATH"})");
 #else
     EXPECT_EQ(lines[3], "{\"error\":\"Clean failed: bash: " + gone + ": No such file or directory\\n\"}");
 #endif

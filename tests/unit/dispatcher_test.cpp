@@ -265,6 +265,13 @@ TEST(InitialWorkspaceCommands, AnswerTheStateAndCheckFolders) {
         const char* answer;
     };
     for (const Case& c : std::vector<Case>{{(dir / "folder").string(), "true"},
+#ifdef _WIN32
+                                           // A bare drive: that drive's current folder.
+                                           {"C:", "true"},
+                                           {"c:", "true"},
+                                           {"C:\\", "true"},
+                                           {"Q:", "false"},
+#endif
                                            {(dir / "link").string(), "true"},
                                            {(dir / "file.txt").string(), "false"},
                                            {(dir / "missing").string(), "false"},
