@@ -41,6 +41,13 @@ std::string outcome(const R& result) {
     return result.ok() ? "ok" : result.error();
 }
 
+// The listing, or one entry that names its error.
+std::vector<LaunchEntry> listed(const std::string& workspace) {
+    auto entries = list_launches(workspace);
+    if (!entries) return {{"error: " + entries.error(), false}};
+    return *entries;
+}
+
 LaunchConfig sample() {
     LaunchConfig c;
     c.agent = "claude";
@@ -53,7 +60,7 @@ LaunchConfig sample() {
 
 TEST(LaunchStorage, ListsLaunchFilesOfBothFoldersInByteOrder) {
     Workspace ws;
-    EXPECT_TRUE(list_launches(ws.path()).empty());
+    EXPECT_TRUE(listed(ws.path()).empty());
 
     ws.put(false, "b.conf");
     ws.put(false, "Z.conf");
@@ -68,18 +75,18 @@ TEST(LaunchStorage, ListsLaunchFilesOfBothFoldersInByteOrder) {
     ws.put(true, "build.2.conf");
     ws.put(false, "..conf");
     fs::create_directory(ws.local() / "old.conf");  // a folder is no launch
-    EXPECT_EQ(list_launches(ws.path()),
+    EXPECT_EQ(listed(ws.path()),
               (std::vector<LaunchEntry>{
                   {".", false}, {"Z", false}, {"a", true}, {"b", false}, {"b", true}, {"build.2", true}}));
     EXPECT_EQ(load_launch(ws.path(), ".", false).error(), "Invalid launch name");
-    EXPECT_EQ(answer_json(list_launches(ws.path())).substr(0, 38), R"([{"name":".","shared":false},{"name":")");
+    EXPECT_EQ(answer_json(listed(ws.path())).substr(0, 38), R"([{"name":".","shared":false},{"name":")");
     EXPECT_EQ(answer_json(LaunchEntry{"say \"hi\"\\", true}), R"({"name":"say \"hi\"\\","shared":true})");
 
     // A file where the shared folder should be adds nothing.
     Workspace odd;
     odd.put(false, "x.conf");
     write_file(odd.dir / "ws" / ".vantrel" / "launches", "not a folder");
-    EXPECT_EQ(list_launches(odd.path()), (std::vector<LaunchEntry>{{"x", false}}));
+    EXPECT_EQ(listed(odd.path()), (std::vector<LaunchEntry>{{"x", false}}));
 }
 
 TEST(LaunchStorage, SaveCreatesFoldersAndIgnoreFileAndLoadReadsItBack) {
@@ -163,6 +170,7 @@ TEST(LaunchStorage, SaveReplacesWholeFilesAndKeepsModeAndLinks) {
     // A link inside the workspace is written through and stays a link.
     write_file(ws.dir / "ws" / "kept" / "real.conf", "old");
     ASSERT_TRUE(make_link("../../kept/real.conf", ws.shared() / "linked.conf"));
+    ASSERT_TRUE(load_launch(ws.path(), "linked", true).ok());
     ASSERT_TRUE(save_launch(ws.path(), "linked", true, sample()).ok());
     EXPECT_TRUE(is_link(ws.shared() / "linked.conf"));
     EXPECT_EQ(read_file(ws.dir / "ws" / "kept" / "real.conf"), format_launch_file(sample()));
@@ -333,8 +341,8 @@ TEST(LaunchStorage, NulBytesNeverReachOtherFiles) {
     Workspace ws;
     ws.put(true, "notes", "not a launch\n");
     const std::string name("notes\0", 6);
-    EXPECT_EQ(*load_launch(ws.path(), name, true), default_launch_config());
-    EXPECT_TRUE(delete_launch(ws.path(), name, true).ok());
+    EXPECT_EQ(load_launch(ws.path(), name, true).error(), "file name contained an unexpected NUL byte");
+    EXPECT_EQ(delete_launch(ws.path(), name, true).error(), "file name contained an unexpected NUL byte");
     EXPECT_EQ(save_launch(ws.path(), name, true, sample()).error(), "file name contained an unexpected NUL byte");
     EXPECT_EQ(save_launch(ws.path() + std::string("\0x", 2), "a", true, sample()).error(),
               "file name contained an unexpected NUL byte");
@@ -384,11 +392,11 @@ TEST(LaunchStorage, NoCommandActsThroughALinkThatLeadsOutOfTheWorkspace) {
     EXPECT_EQ(names_in(config), std::vector<std::string>{"user.conf"});
     EXPECT_EQ(read_file(config / "user.conf"), "precious");
     EXPECT_EQ(names_in(folder_link.shared()), std::vector<std::string>{"evil.conf"});
-    EXPECT_EQ(list_launches(a), (std::vector<LaunchEntry>{{"evil", true}}));
+    EXPECT_EQ(listed(a), (std::vector<LaunchEntry>{{"evil", true}}));
     EXPECT_TRUE(is_link(file_link.shared() / "linked.conf"));
     // Wine shows Windows programs a link to a file as that file, so only
     // opening it shows where it leads.
-    EXPECT_EQ(list_launches(b),
+    EXPECT_EQ(listed(b),
               running_under_wine() ? (std::vector<LaunchEntry>{{"linked", true}}) : (std::vector<LaunchEntry>{}));
 }
 
@@ -447,12 +455,13 @@ TEST(LaunchStorage, LinksIntoGitFoldersAreRefusedLikeLinksOutside) {
     if (running_under_wine()) fs::remove(ws.shared() / "new-hook.conf");
 
     // A folder whose name only starts like it is an ordinary one.
+    ASSERT_TRUE(load_launch(ws.path(), "ci", true).ok());
     ASSERT_TRUE(save_launch(ws.path(), "ci", true, sample()).ok());
     EXPECT_EQ(read_file(ws.dir / "ws" / ".github" / "ci.conf"), format_launch_file(sample()));
     // Wine shows a link to a file as that file: it lists what it cannot load.
-    EXPECT_EQ(list_launches(ws.path()), running_under_wine()
-                                            ? (std::vector<LaunchEntry>{{"ci", true}, {"hook", true}, {"x", false}})
-                                            : (std::vector<LaunchEntry>{{"ci", true}}));
+    EXPECT_EQ(listed(ws.path()), running_under_wine()
+                                     ? (std::vector<LaunchEntry>{{"ci", true}, {"hook", true}, {"x", false}})
+                                     : (std::vector<LaunchEntry>{{"ci", true}}));
 
     // A launch folder that is git's hooks folder.
     Workspace hooks;
@@ -478,7 +487,7 @@ TEST(LaunchStorage, OnlySmallRegularFilesAreListedAndLoaded) {
     fs::create_symlink("/dev/zero", ws.local() / "zero.conf");
 #endif
 
-    EXPECT_EQ(list_launches(ws.path()), (std::vector<LaunchEntry>{{"big", false}, {"edge", false}, {"fine", false}}));
+    EXPECT_EQ(listed(ws.path()), (std::vector<LaunchEntry>{{"big", false}, {"edge", false}, {"fine", false}}));
 #ifndef _WIN32
     EXPECT_EQ(
         without_blocking_on(ws.local() / "pipe.conf", [&] { return outcome(load_launch(ws.path(), "pipe", false)); }),
