@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "commands/dispatcher.hpp"
@@ -437,6 +438,38 @@ TEST(WorkspacesCommands, WhatTheReaderWouldRefuseIsNeverWrittenAndAnUnchangedLis
     ASSERT_TRUE(save_workspaces(record({}, "/k")).ok());
     EXPECT_NE(fs::last_write_time(file), long_ago);
 }
+
+#ifndef _WIN32
+// POSIX descriptor limits.
+TEST(WorkspacesCommands, AListThatCannotBeOpenedIsAnErrorNeverAnEmptyList) {
+    TempDir home, kept;
+    ScopedHome env(home.path());
+    const WorkspacesFile saved = record({{kept.str(), "K"}}, kept.str());
+    ASSERT_TRUE(save_workspaces(saved).ok());
+    int errors = 0, loaded = 0;
+    for (int spare = 0; spare <= 8; ++spare) {
+        int lowest_free = ::dup(0);
+        ASSERT_GE(lowest_free, 0);
+        ::close(lowest_free);
+        rlimit previous{};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &previous), 0);
+        rlimit tight = previous;
+        tight.rlim_cur = static_cast<rlim_t>(lowest_free + spare);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+        auto load = load_workspaces();
+        ::setrlimit(RLIMIT_NOFILE, &previous);
+        if (load.ok()) {
+            EXPECT_EQ(*load, saved) << spare << " spare descriptors";
+            ++loaded;
+        } else {
+            EXPECT_EQ(load.error(), "Too many open files") << spare;
+            ++errors;
+        }
+    }
+    EXPECT_GT(errors, 0);
+    EXPECT_GT(loaded, 0);
+}
+#endif
 
 TEST(WorkspacesCommands, SaveReplacesAtomicallyAndFollowsALink) {
     TempDir home, elsewhere;
