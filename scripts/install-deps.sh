@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake ninja-build g++ pkg-config git
   nlohmann-json3-dev libbrotli-dev libgtk-3-dev libwebkit2gtk-4.1-dev libcpp-httplib-dev
-  googletest libgtest-dev
+  googletest libgtest-dev unicode-data
   clang clang-format libclang-rt-14-dev g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
   xvfb xauth xdotool x11-utils xterm chromium imagemagick
 )
