@@ -71,6 +71,17 @@ export function installTerminal(bin) {
   });
 }
 
+// A stand-in container engine on the server's PATH: `docker info` answers,
+// so Run and Rebuild are enabled.
+export function installEngine(bin) {
+  writeFileSync(join(bin, 'docker'), '#!/bin/sh\necho 27.0.0\n', { mode: 0o755 });
+}
+
+// The launch file of `name` in `workspace`.
+export function launchPath(workspace, name, shared = false) {
+  return join(workspace, '.vantrel', ...(shared ? [] : ['local']), 'launches', `${name}.conf`);
+}
+
 // Starts the test server with HOME pointed at `home`, in folder `cwd`, with
 // the given command-line arguments (the first one is the start-up workspace).
 export async function startServer({ home, cwd, args = [], bin, tmp }) {
