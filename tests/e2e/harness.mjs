@@ -46,12 +46,15 @@ export function makeSandbox() {
 
 // A stand-in launcher script in HOME/.vantrel, where the back end looks for
 // one after its own folder. It echoes its arguments and keeps the last ones,
-// one a line, for `launcherArguments`.
+// one a line, for `launcherArguments`, and counts its runs for
+// `launcherRuns`.
 export function installLauncher(home, version = '9.9.9') {
   const folder = join(home, '.vantrel');
   mkdirSync(folder, { recursive: true });
   const script = join(folder, 'vantrel.sh');
-  const record = 'dir=$(dirname "$0")\nprintf \'%s\\n\' "$@" > "$dir/args.tmp" && mv "$dir/args.tmp" "$dir/args.out"\n';
+  const record =
+    'dir=$(dirname "$0")\nprintf \'%s\\n\' "$@" > "$dir/args.tmp" && mv "$dir/args.tmp" "$dir/args.out"\n' +
+    'echo run >> "$dir/runs.out"\n';
   writeFileSync(script, `#!/bin/sh\n${record}echo "stand-in launcher: $*"\n`, { mode: 0o755 });
   writeFileSync(join(folder, 'VERSION.txt'), `${version}\n`);
   return script;
@@ -61,6 +64,12 @@ export function installLauncher(home, version = '9.9.9') {
 export function launcherArguments(home) {
   const file = join(home, '.vantrel', 'args.out');
   return existsSync(file) ? readFileSync(file, 'utf8').split('\n').slice(0, -1) : null;
+}
+
+// How many times the stand-in launcher ran.
+export function launcherRuns(home) {
+  const file = join(home, '.vantrel', 'runs.out');
+  return existsSync(file) ? readFileSync(file, 'utf8').split('\n').length - 1 : 0;
 }
 
 // A stand-in terminal on the server's PATH: `x-terminal-emulator -e SCRIPT`
