@@ -25,6 +25,8 @@ const moveToShared = async (page) => {
 };
 
 const cases = [
+  ["New under the name of the launch the window has loaded", null, viaPrompt('New launch', 'default'), "Launch 'default' already exists"],
+  ["Clone under it", null, viaPrompt('Clone', 'default'), "Launch 'default' already exists"],
   ['New under a name written after the listing', ['ext', false], viaPrompt('New launch', 'ext'), "Launch 'ext' already exists"],
   ['Clone under a name written after the listing', ['ext', false], viaPrompt('Clone', 'ext'), "Launch 'ext' already exists"],
   ['New "Default" beside "default"', null, viaPrompt('New launch', 'Default'), "Launch 'Default' already exists"],

@@ -155,21 +155,25 @@ describe('LaunchBar New and Clone', () => {
     expect(bar.select().value).toBe('local:dev-copy');
   });
 
+  // A name the page lists is refused before anything is sent; one only on
+  // disk (written after the listing) is refused by the back end.
   it.each([
-    ['+', 'dev'],
-    ['+', 'DEV'],
-    ['Clone', 'dev'],
-    ['Clone', 'Dev'],
-  ])('%s under %s: the back end refuses a name the scope holds, and nothing changes', async (button, answer) => {
+    ['+', 'dev', []],
+    ['+', 'DEV', []],
+    ['Clone', 'Dev', []],
+    ['+', 'ext', ['ext']],
+    ['Clone', 'EXT', ['EXT']],
+  ])('%s under %s is refused whatever the case, and nothing changes', async (button, answer, sentSaves) => {
     vi.spyOn(window, 'prompt').mockReturnValue(answer);
     const alert = vi.spyOn(window, 'alert').mockImplementation(() => {});
     const bar = open([local('dev'), shared('other')], local('dev'));
+    stored.push(local('ext'));
     await fireEvent.click(bar.getByText(button));
     await settle();
     expect(alert).toHaveBeenCalledWith(`Launch '${answer}' already exists`);
-    expect(sent('save_launch').map((a) => a.name)).toEqual([answer]);
+    expect(sent('save_launch').map((a) => a.name)).toEqual(sentSaves);
     expect(sent('list_launches')).toEqual([]);
-    expect(stored).toEqual([local('dev'), shared('other')]);
+    expect(stored).toEqual([local('dev'), shared('other'), local('ext')]);
     expect(bar.select().value).toBe('local:dev');
   });
 });

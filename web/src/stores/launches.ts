@@ -271,9 +271,20 @@ export const selectLaunch = changesLaunch(async (name: string, shared: boolean):
   await loadCurrent();
 });
 
+// New and Clone never replace a launch. The back end refuses a file this
+// window has not read as it stands; one it has read is listed, and a name
+// that differs from a listed one only in letter case is the same file on
+// Windows and macOS.
+function refuseListed(name: string, shared: boolean): void {
+  const folded = name.toLowerCase();
+  if (launchList.value.some((l) => l.shared === shared && l.name.toLowerCase() === folded))
+    throw `Launch '${name}' already exists`;
+}
+
 export const createLaunch = changesLaunch(async (name: string, shared: boolean): Promise<void> => {
   const workspace = currentWorkspace.value;
   if (workspace === '') return;
+  refuseListed(name, shared);
   await flushPendingSave();
   await invoke<null>('save_launch', { workspace, name, shared, config: defaultLaunchConfig() });
   await loadLaunches();
@@ -286,6 +297,7 @@ export const cloneLaunch = changesLaunch(async (newName: string): Promise<void> 
   // The window holds the defaults, not the file it could not read.
   const failure = loadFailure.value;
   if (failure !== null) throw `Launch '${currentLaunchName.value}' could not be loaded: ${failure.error}`;
+  refuseListed(newName, currentShared.value);
   await flushPendingSave();
   const config = { ...currentConfig.value };
   const shared = currentShared.value;
