@@ -317,6 +317,10 @@ private:
         }
         if (key == "agent-args") return value;  // arguments may hold " #"
         std::size_t at = value.find(" #");
+        // Nor does an "e" line keep "# @hidden" in its value, even without a
+        // blank before it: written back on an "env" line it would hide the
+        // entry and cut its value.
+        if (key == "e") at = std::min(at, value.find("# @hidden"));
         if (at == std::string_view::npos) return value;
         return trim_unicode_white_space_end(value.substr(0, at));
     }

@@ -549,6 +549,14 @@ TEST(LaunchStorage, ASaveClearsOldLeftoversOfKilledSaves) {
     EXPECT_EQ(names_in(ws.shared()),
               (std::vector<std::string>{".a.conf.short.tmp", ".c.conf.0123456789.tmp", "a.conf", "notes.tmp"}));
     EXPECT_EQ(names_in(ws.local()), std::vector<std::string>{".d.conf.0123456789.tmp"});
+
+    // Once per folder and process: later saves do not list the folder again,
+    // so that their cost does not grow with it.
+    ws.put(true, ".e.conf.0123456789.tmp", "x");
+    fs::last_write_time(ws.shared() / ".e.conf.0123456789.tmp", long_ago);
+    ASSERT_TRUE(save_launch(ws.path(), "a", true, default_launch_config()).ok());
+    ASSERT_TRUE(save_launch(ws.path(), "b", true, default_launch_config()).ok());
+    EXPECT_TRUE(fs::exists(ws.shared() / ".e.conf.0123456789.tmp"));
 }
 
 TEST(LaunchStorage, ASaveNeverReplacesAFileThatThisProcessDidNotReadAsItNowStands) {
