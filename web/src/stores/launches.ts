@@ -222,17 +222,23 @@ export type RunReadiness = { ok: true; config: LaunchConfig } | { ok: false; mes
 export async function readyToRun(): Promise<RunReadiness> {
   await settleLaunch();
   await saving;
-  const failure = loadFailure.value;
-  if (failure !== null) return { ok: false, message: `Failed to launch: ${failure.error}` };
+  const unreadable = (): RunReadiness | null => {
+    const failure = loadFailure.value;
+    return failure === null ? null : { ok: false, message: `Failed to launch: ${failure.error}` };
+  };
+  const refused = unreadable();
+  if (refused !== null) return refused;
   if (hasUnsavedEdits()) {
     const outcome = await flushSave();
+    // The file may have been read again on the way, and failed.
+    const reread = unreadable();
+    if (reread !== null) return reread;
     if (outcome === 'failed') return { ok: false, message: `Failed to save launch: ${saveFailure.value}` };
     if (outcome === 'reloaded') return { ok: false, message: '' };
     return { ok: true, config: currentConfig.value };
   }
-  const error = await loadCurrent();
-  if (error !== null) return { ok: false, message: `Failed to launch: ${error}` };
-  return { ok: true, config: currentConfig.value };
+  await loadCurrent();
+  return unreadable() ?? { ok: true, config: currentConfig.value };
 }
 
 export const loadLaunches = changesLaunch(async (): Promise<void> => {

@@ -196,6 +196,18 @@ describe('a launch changed on disk', () => {
     expect(launches.saveFailure.value).toBe('');
   });
 
+  it('a run whose reload finds the file unreadable is refused with the reason', async () => {
+    consoleError();
+    await openChanged(false);
+    calls = fakeShell({
+      save_launch: fail(changedOnDisk),
+      load_launch: fail('Launch file is too large'),
+    });
+    launches.updateConfig({ memory: '8g' });
+    expect(await launches.readyToRun()).toEqual({ ok: false, message: 'Failed to launch: Launch file is too large' });
+    expect(names()).toEqual(['save_launch', 'load_launch']);
+  });
+
   it('an overwrite that fails too is shown', async () => {
     consoleError();
     await openChanged(true, fail("Launch 'dev' was changed on disk"));
