@@ -16,6 +16,7 @@
 #include "commands/record_answers.hpp"
 #include "launch/launch_file.hpp"
 #include "platform/open_folder.hpp"
+#include "platform/paths.hpp"
 #include "support/file_system.hpp"
 #ifndef _WIN32
 #include "support/pipe_guard.hpp"
@@ -37,7 +38,7 @@ struct Workspace {
     fs::path folder(bool is_shared) const { return is_shared ? shared() : local(); }
     void put(bool is_shared, const std::string& file, const std::string& text = "memory 1g\n") const {
         fs::create_directories(folder(is_shared));
-        write_file(folder(is_shared) / file, text);
+        write_file(folder(is_shared) / platform::path_from_utf8(file), text);
     }
 };
 
@@ -719,8 +720,8 @@ TEST(LaunchStorage, ASaveThatChangesNothingWritesNothingAndAReadOnlyFileIsKept) 
     Workspace ws;
     ASSERT_TRUE(save_launch(ws.path(), "a", false, sample()).ok());
     const fs::path file = ws.local() / "a.conf";
-    const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
-    fs::last_write_time(file, long_ago);
+    fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    const auto long_ago = fs::last_write_time(file);  // as precise as the file system keeps it
 #ifndef _WIN32
     struct stat before {};
     ASSERT_EQ(::stat(file.c_str(), &before), 0);

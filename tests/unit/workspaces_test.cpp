@@ -422,8 +422,8 @@ TEST(WorkspacesCommands, WhatTheReaderWouldRefuseIsNeverWrittenAndAnUnchangedLis
     ASSERT_TRUE(load_workspaces().ok()) << "the user is never locked out";
 
     // Saving what the file already holds leaves it alone.
-    const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
-    fs::last_write_time(file, long_ago);
+    fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    const auto long_ago = fs::last_write_time(file);  // as precise as the file system keeps it
 #ifndef _WIN32
     struct stat before {};
     ASSERT_EQ(::stat(file.c_str(), &before), 0);
