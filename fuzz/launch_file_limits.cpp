@@ -24,7 +24,8 @@ bool ends_with_white_space(std::string_view s) {
     return last;
 }
 
-bool single_line(std::string_view s) { return is_valid_utf8(s) && s.find('\n') == std::string_view::npos; }
+// A line feed or a carriage return ends a line; save refuses values with one.
+bool single_line(std::string_view s) { return is_valid_utf8(s) && s.find_first_of("\r\n") == std::string_view::npos; }
 
 // A value as it stands after "key ": it may be empty (a bare text key reads
 // as empty), else it must keep its ends through the trim.
@@ -127,6 +128,17 @@ void check_read_after_write(const LaunchConfig& config) {
     LaunchConfig read = parse_launch_file(text);
     LaunchConfig expected = as_read_back(config);
     if (!(read == expected)) report("launch file reads back differently", text, expected, read);
+}
+
+void check_write_after_read(std::string_view text) {
+    const LaunchConfig read = parse_launch_file(text);
+    if (auto writable = check_launch_file_values(read); !writable)
+        report(("what the reader gave back cannot be saved: " + writable.error()).c_str(), std::string(text), read,
+               read);
+    const std::string written = format_launch_file(read);
+    const LaunchConfig again = parse_launch_file(written);
+    const LaunchConfig expected = as_read_back(read);
+    if (!(again == expected)) report("what the reader gave back reads back differently", written, expected, again);
 }
 
 }  // namespace vantrel::fuzz

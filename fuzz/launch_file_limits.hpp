@@ -1,12 +1,15 @@
 #pragma once
 // What the launch-file text can carry, stated on its own terms so that the
 // fuzz targets can hold the writer and the reader to it.
+#include <string_view>
+
 #include "launch/launch_config.hpp"
 
 namespace vantrel::fuzz {
 
 // True when every value the writer puts on a line comes back unchanged: a
-// single line without white space at its ends; no " #" (but in agent-args);
+// single line (no line feed, no carriage return) without white space at its
+// ends; no " #" (but in agent-args);
 // no "# @hidden" in an environment entry; no "-yolo" ending on an agent
 // without yolo; no ":" inside a volume's paths (a drive-letter source before
 // an absolute container path aside); port sides without "," and with at most
@@ -23,5 +26,10 @@ LaunchConfig as_read_back(LaunchConfig config);
 // as `as_read_back(config)` for a configuration within the limits, or when
 // the JSON form does not read back as `config`.
 void check_read_after_write(const LaunchConfig& config);
+
+// Aborts with the forms on stderr when what the reader gives back for `text`
+// could not be saved (the writer refuses a value), or does not read back as
+// itself (as `as_read_back` tells) from the writer's text.
+void check_write_after_read(std::string_view text);
 
 }  // namespace vantrel::fuzz

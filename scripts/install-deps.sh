@@ -10,6 +10,8 @@ packages=(
   cmake ninja-build g++ pkg-config git
   nlohmann-json3-dev libbrotli-dev libgtk-3-dev libwebkit2gtk-4.1-dev libegl-dev libcpp-httplib-dev
   dpkg-dev
+  # The letter-case folding table of launch names is made from it.
+  unicode-data
   # At run time: Arial of the page's font stack, as Liberation Sans.
   fonts-liberation2
 )

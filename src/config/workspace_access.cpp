@@ -53,6 +53,17 @@ Result<OpenWorkspace> OpenWorkspace::open(const std::string& workspace, bool cre
     return OpenWorkspace(std::move(*root), std::move(*real));
 }
 
+Result<std::optional<OpenWorkspace>> OpenWorkspace::open_if_present(const std::string& workspace) {
+    auto root = OpenFolder::open_if_present(platform::path_from_utf8(workspace));
+    if (!root) return Error{root.error()};
+    if (!*root) return std::optional<OpenWorkspace>{};
+    auto real = (*root)->real_path();
+    if (!real) return Error{real.error()};
+    return std::optional<OpenWorkspace>(OpenWorkspace(std::move(**root), std::move(*real)));
+}
+
+bool OpenWorkspace::refused(const std::string& error) { return error == kLinksOutside; }
+
 Status OpenWorkspace::admit(const OpenFolder& folder) const {
     auto real = folder.real_path();
     if (!real) return Error{real.error()};
@@ -62,12 +73,15 @@ Status OpenWorkspace::admit(const OpenFolder& folder) const {
 
 Result<std::optional<OpenFolder>> OpenWorkspace::enter(const OpenFolder& parent, const fs::path& name,
                                                        bool create) const {
-    if (create) {
-        if (auto made = parent.make_folder(name); !made) return Error{made.error()};
+    if (!create) {
+        auto present = parent.open_folder_if_present(name);
+        if (!present || !*present) return present;
+        if (auto admitted = admit(**present); !admitted) return Error{admitted.error()};
+        return present;
     }
+    if (auto made = parent.make_folder(name); !made) return Error{made.error()};
     auto folder = parent.open_folder(name);
     if (!folder) {
-        if (!create) return std::optional<OpenFolder>{};
         // A link in the folder's place that leads nowhere: say so when it
         // would lead out.
         if (auto leads_to = parent.locate(name); leads_to && !admit(leads_to->folder))
@@ -86,10 +100,10 @@ Result<Located> OpenWorkspace::locate(const OpenFolder& folder, const fs::path& 
 }
 
 Result<std::optional<Located>> OpenWorkspace::find(const OpenFolder& folder, const fs::path& name) const {
-    auto located = folder.locate(name);
-    if (!located || located->kind == EntryKind::absent) return std::optional<Located>{};
-    if (auto admitted = admit(located->folder); !admitted) return Error{admitted.error()};
-    return std::optional<Located>(std::move(*located));
+    auto located = folder.find(name);
+    if (!located || !*located) return located;
+    if (auto admitted = admit((*located)->folder); !admitted) return Error{admitted.error()};
+    return located;
 }
 
 }  // namespace vantrel

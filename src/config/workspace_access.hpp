@@ -23,15 +23,19 @@ public:
     // The workspace folder, links followed; with `create` it is made first,
     // with every missing folder above it.
     static Result<OpenWorkspace> open(const std::string& workspace, bool create);
+    // The same without making it: nullopt when it is not there.
+    static Result<std::optional<OpenWorkspace>> open_if_present(const std::string& workspace);
 
     const platform::OpenFolder& root() const { return root_; }
 
     // Success for a folder inside the workspace; "Launch file links outside
     // the workspace" otherwise.
     Status admit(const platform::OpenFolder& folder) const;
+    // Whether an error is that refusal.
+    static bool refused(const std::string& error);
 
     // The child folder of `parent` (a folder inside), made first when
-    // `create` is set. Without it, nullopt when there is no folder to open.
+    // `create` is set. Without it, nullopt when nothing is there (or a file).
     Result<std::optional<platform::OpenFolder>> enter(const platform::OpenFolder& parent,
                                                       const std::filesystem::path& name, bool create) const;
 
@@ -40,7 +44,7 @@ public:
     Result<platform::Located> locate(const platform::OpenFolder& folder, const std::filesystem::path& name) const;
 
     // The same for an entry that must already be there: nullopt when nothing
-    // is there or it cannot be looked at.
+    // is there; a failure to look is an error.
     Result<std::optional<platform::Located>> find(const platform::OpenFolder& folder,
                                                   const std::filesystem::path& name) const;
 

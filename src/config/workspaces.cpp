@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "config/seen_files.hpp"
+#include "config/stored_file.hpp"
 #include "platform/files.hpp"
-#include "platform/folder_entries.hpp"
 #include "platform/home_folder.hpp"
 #include "platform/open_folder.hpp"
 #include "platform/paths.hpp"
@@ -101,24 +102,34 @@ Result<WorkspacesFile> read_file(const JsonCursor& at) {
 }
 
 // The list is small: a larger file, a pipe or a device is refused before
-// anything is read from it.
+// anything is read from it, and nothing larger is ever written.
 constexpr platform::ReadLimit kListLimit{1 << 20, "Workspace list is too large",
                                          "Workspace list is not a regular file"};
 
-// What the list holds must survive a save. A list that no longer reads
-// (edited by hand, damaged) loads as an empty one in the page, whose next
-// save would replace it for good: its bytes are kept beside it as
-// "workspaces.json.bak" first. One that cannot be read at all (too large,
-// not a regular file, a read error) is not replaced: the save fails with the
-// error that loading gives.
-Status keep_unreadable_list(const std::filesystem::path& path) {
-    if (!platform::metadata_readable(path)) return ok_status();
-    auto bytes = platform::read_small_file(path, kListLimit);
-    if (!bytes) return Error{bytes.error()};
-    if (is_valid_utf8(*bytes) && read_workspaces_file(*bytes).ok()) return ok_status();
-    std::filesystem::path backup = path;
-    backup += ".bak";
-    return platform::replace_file_atomically(backup, *bytes);
+constexpr std::string_view kChangedOnDisk = "Workspace list was changed on disk";
+
+// A list that no longer reads as one (edited by hand, damaged, too large,
+// not a regular file) loads as an empty one in the page, whose next save
+// replaces it: it is first moved aside as "workspaces.json.bak" (then
+// ".bak.2", ...), and an earlier backup is never replaced.
+bool intact_list(std::string_view bytes) { return is_valid_utf8(bytes) && read_workspaces_file(bytes).ok(); }
+
+std::string list_key(const std::filesystem::path& path) { return seen_file_key(path.parent_path(), path.filename()); }
+
+Error is_a_directory() { return fail(platform::error_text(std::make_error_code(std::errc::is_a_directory))); }
+
+// The bytes of the list, or nullopt when there is none.
+Result<std::optional<std::string>> read_list(const std::filesystem::path& path) {
+    auto folder = platform::OpenFolder::open_if_present(path.parent_path());
+    if (!folder) return Error{folder.error()};
+    if (!*folder) return std::optional<std::string>{};
+    auto file = (*folder)->find(path.filename());
+    if (!file) return Error{file.error()};
+    if (!*file) return std::optional<std::string>{};
+    if ((*file)->kind == platform::EntryKind::folder) return is_a_directory();
+    // A device is not even opened: opening some has effects of their own.
+    if ((*file)->kind == platform::EntryKind::other) return fail(std::string(kListLimit.not_regular));
+    return (*file)->folder.read_file_if_present((*file)->name, kListLimit);
 }
 
 }  // namespace
@@ -181,11 +192,19 @@ WorkspacesFile drop_missing_folders(WorkspacesFile file) {
 
 Result<WorkspacesFile> load_workspaces() {
     const std::filesystem::path path = workspaces_file_path();
-    if (!platform::metadata_readable(path)) return WorkspacesFile{};
-    auto text = platform::as_utf8_text(platform::read_small_file(path, kListLimit));
+    const std::string key = list_key(path);
+    seen_files().remember(key, Seen::load_failed());  // until this load succeeds
+    auto bytes = read_list(path);
+    if (!bytes) return Error{bytes.error()};
+    if (!*bytes) {
+        seen_files().remember(key, Seen::nothing_there());
+        return WorkspacesFile{};
+    }
+    auto text = platform::as_utf8_text(std::move(**bytes));
     if (!text) return Error{text.error()};
     auto file = read_workspaces_file(*text);
     if (!file) return file;
+    seen_files().remember(key, Seen::content(std::move(*text)));
     return drop_missing_folders(std::move(*file));
 }
 
@@ -195,9 +214,19 @@ Status save_workspaces(WorkspacesFile data) {
     if (home && platform::metadata_readable(*home) && !platform::is_existing_directory(*home))
         return fail("Home folder " + platform::path_to_utf8_lossy(*home) + " is not a folder");
     const std::filesystem::path path = workspaces_file_path(home);
+    const std::string text = write_workspaces_file(data);
+    if (auto fits = fits_reader(text, kListLimit); !fits) return fits;
     if (auto made = platform::create_folders(path.parent_path()); !made) return made;
-    if (auto kept = keep_unreadable_list(path); !kept) return kept;
-    return platform::replace_file_atomically(path, write_workspaces_file(data));
+    auto folder = platform::OpenFolder::open(path.parent_path());
+    if (!folder) return Error{folder.error()};
+    const std::filesystem::path name = path.filename();
+    // Through a link the list is written where it leads, and the link stays.
+    auto target = folder->locate(name);
+    if (!target) return Error{target.error()};
+    if (target->kind == platform::EntryKind::folder) return is_a_directory();
+    SaveRules rules{kListLimit, {true, intact_list}, std::string(kChangedOnDisk), std::string(kChangedOnDisk), nullptr,
+                    false};
+    return save_stored_file({*folder, name, *target, list_key(path)}, text, rules);
 }
 
 }  // namespace vantrel

@@ -110,6 +110,20 @@ void write_lines(const LaunchField& field, const LaunchConfig& c, std::vector<st
 
 // ---------------------------------------------------------------- reader
 
+// The lines of a text: a line feed, a carriage return, or the two together
+// end one. (An empty line between the two of a pair is skipped anyway.)
+std::vector<std::string_view> lines_of(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t at = text.find_first_of("\r\n"); at != std::string_view::npos;
+         at = text.find_first_of("\r\n", start)) {
+        lines.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
 std::vector<std::string_view> split(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
     std::size_t start = 0;
@@ -303,6 +317,10 @@ private:
         }
         if (key == "agent-args") return value;  // arguments may hold " #"
         std::size_t at = value.find(" #");
+        // Nor does an "e" line keep "# @hidden" in its value, even without a
+        // blank before it: written back on an "env" line it would hide the
+        // entry and cut its value.
+        if (key == "e") at = std::min(at, value.find("# @hidden"));
         if (at == std::string_view::npos) return value;
         return trim_unicode_white_space_end(value.substr(0, at));
     }
@@ -374,9 +392,37 @@ LaunchConfig parse_valid_launch_file(std::string_view text) {
     // would otherwise become part of the first key.
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     Reader reader;
-    // A carriage return before a line feed is white space and goes with the trim.
-    for (std::string_view line : split(text, '\n')) reader.line(line);
+    for (std::string_view line : lines_of(text)) reader.line(line);
     return reader.config;
+}
+
+Status check_launch_file_values(const LaunchConfig& c) {
+    auto bad = [](const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; };
+    auto any = [&](const std::vector<std::string>& list) { return std::any_of(list.begin(), list.end(), bad); };
+    auto refuse = [](std::string_view field) {
+        return Status(fail("Value of `" + std::string(field) + "` cannot contain a line break"));
+    };
+    if (bad(c.agent)) return refuse("agent");
+    if (bad(c.agent_args)) return refuse("agentArgs");
+    if (bad(c.memory)) return refuse("memory");
+    if (bad(c.cpus)) return refuse("cpus");
+    if (bad(c.gpu)) return refuse("gpu");
+    if (bad(c.bind)) return refuse("bind");
+    for (const auto& p : c.ports)
+        if (bad(p.host) || bad(p.container)) return refuse("ports");
+    for (const auto& v : c.volumes)
+        if (bad(v.source) || bad(v.dest) || bad(v.mode)) return refuse("volumes");
+    if (any(c.profiles)) return refuse("profiles");
+    if (bad(c.host_agents_config)) return refuse("hostAgentsConfig");
+    if (bad(c.apt_packages)) return refuse("aptPackages");
+    if (bad(c.brew_packages)) return refuse("brewPackages");
+    if (bad(c.snap_packages)) return refuse("snapPackages");
+    for (const auto& e : c.env)
+        if (bad(e.key) || bad(e.value)) return refuse("env");
+    if (any(c.langs)) return refuse("langs");
+    if (bad(c.cache_dirs)) return refuse("cacheDirs");
+    if (bad(c.init_script)) return refuse("initScript");
+    return ok_status();
 }
 
 }  // namespace vantrel

@@ -7,6 +7,19 @@
 #include "platform/folder_entries.hpp"
 #include "platform/paths.hpp"
 
+namespace vantrel::platform {
+
+Result<Located> OpenFolder::locate(const std::filesystem::path& name) const { return follow(name, false); }
+
+Result<std::optional<Located>> OpenFolder::find(const std::filesystem::path& name) const {
+    auto located = follow(name, true);
+    if (!located) return Error{located.error()};
+    if (located->kind == EntryKind::absent) return std::optional<Located>{};
+    return std::optional<Located>(std::move(*located));
+}
+
+}  // namespace vantrel::platform
+
 namespace vantrel::platform::open_folder_detail {
 namespace {
 

@@ -4,10 +4,17 @@
 // without changing where the work lands. Every `name` is one entry of the
 // folder: never empty, "." or "..", and without a separator. Errors are the
 // system's display text, as in files.hpp.
+//
+// Absent and failed are told apart: only "no such file" and "not a
+// directory" (on Windows: file or path not found) mean that nothing is
+// there, which the `_if_present` calls and `find` answer as nullopt. Every
+// other failure to open, look or list (no descriptor left, no access, an
+// I/O error, ...) is an error.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +49,8 @@ class OpenFolder {
 public:
     // The folder at `path`, links followed.
     static Result<OpenFolder> open(const std::filesystem::path& path);
+    // The same; nullopt when nothing is there.
+    static Result<std::optional<OpenFolder>> open_if_present(const std::filesystem::path& path);
 
     OpenFolder(OpenFolder&& other) noexcept;
     OpenFolder& operator=(OpenFolder&& other) noexcept;
@@ -54,6 +63,7 @@ public:
 
     // The child folder, links followed: the caller checks where it landed.
     Result<OpenFolder> open_folder(const std::filesystem::path& name) const;
+    Result<std::optional<OpenFolder>> open_folder_if_present(const std::filesystem::path& name) const;
 
     // Makes the child folder; anything already in its place is no error
     // (and a link there is not followed).
@@ -66,6 +76,10 @@ public:
     // `folder`. Fails when a folder on the way cannot be opened.
     Result<Located> locate(const std::filesystem::path& name) const;
 
+    // The same for an entry that is to be read: nullopt when nothing is
+    // there, also when a link leads through a folder that is not there.
+    Result<std::optional<Located>> find(const std::filesystem::path& name) const;
+
     // The entries in the order the system gives them; names that are not
     // valid Unicode are left out. The listing itself tells the kinds, so a
     // large folder costs no call per entry.
@@ -75,18 +89,30 @@ public:
     // is opened once, so that a pipe cannot block the open, and what was
     // opened is looked at before anything is read.
     Result<std::string> read_file(const std::filesystem::path& name, const ReadLimit& limit) const;
+    // The same; nullopt when nothing is there.
+    Result<std::optional<std::string>> read_file_if_present(const std::filesystem::path& name,
+                                                            const ReadLimit& limit) const;
 
     // Replaces the entry so that a reader sees the old file or the new one:
     // the content goes to a temporary file of this folder (a leading "." and
     // a random tail, never ending in ".conf"), is flushed and renamed over
     // the entry, a link in its place included. An existing file keeps its
     // permission bits; a new one gets 0666 less the umask. A folder in its
-    // place is an error. On failure the temporary file is removed.
+    // place is an error, and so is a file without write permission
+    // ("Permission denied"; by its mode bits, which bind root too, or its
+    // read-only attribute). On failure the temporary file is removed.
     Status replace_file(const std::filesystem::path& name, std::string_view content) const;
 
+    // Creates the entry with the content, the same way, but never over
+    // anything: false, with nothing written, when something already has the
+    // name (also when it appeared while the content was written).
+    Result<bool> create_file(const std::filesystem::path& name, std::string_view content) const;
+
     // Renames the entry itself (a link, not what it leads to) into `to`,
-    // replacing what the system lets a rename replace.
-    Status rename(const std::filesystem::path& name, const OpenFolder& to, const std::filesystem::path& to_name) const;
+    // never over anything: false, with nothing changed, when something
+    // already has the new name.
+    Result<bool> rename(const std::filesystem::path& name, const OpenFolder& to,
+                        const std::filesystem::path& to_name) const;
 
     // Removes the entry itself (a link, not what it leads to); a folder is
     // an error and stays.
@@ -98,13 +124,22 @@ public:
     void remove_leftovers(std::chrono::seconds age, const std::filesystem::path& of = {}) const;
 
 private:
+    // Where the entry really is; with `lenient`, something missing on a
+    // link's way gives `absent` too (and no folder to make anything in).
+    Result<Located> follow(const std::filesystem::path& name, bool lenient) const;
 #ifdef _WIN32
     OpenFolder(void* handle, std::wstring path) : handle_(handle), path_(std::move(path)) {}
     std::wstring child(const std::filesystem::path& name) const;
+    // The content in a fresh, flushed temporary file of this folder.
+    Result<std::wstring> write_temporary(const std::filesystem::path& name, std::string_view content) const;
     void* handle_ = nullptr;  // held without delete sharing: the folder cannot be moved meanwhile
     std::wstring path_;       // its final path when it was opened
 #else
     explicit OpenFolder(int fd) : fd_(fd) {}
+    // The content in a fresh, flushed temporary file of this folder, with
+    // `mode` as its permission bits when given.
+    Result<std::filesystem::path> write_temporary(const std::filesystem::path& name, std::string_view content,
+                                                  std::optional<unsigned> mode) const;
     int fd_ = -1;
 #endif
 };

@@ -1,6 +1,9 @@
 // The launch commands through vantrel-invoke, as the page reaches them.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sstream>
+
 #include "json/json.hpp"
 #include "support/file_system.hpp"
 #include "support/stand_ins.hpp"
@@ -30,6 +33,10 @@ const std::string kClaude =
     R"("gitAuth":false,"yoloConfig":false,"verbose":false,"skipSandboxWarning":false,"aptPackages":"",)"
     R"("brewPackages":"","snapPackages":"","env":[{"key":"EDITOR","value":"vim","hidden":true}],)"
     R"("langs":["python","go"],"skipBuild":false,"noCacheVolumes":false,"cacheDirs":"","initScript":"","logKeep":5})";
+
+std::string defaults_with_memory(const std::string& memory) {
+    return std::string(kDefaults).replace(kDefaults.find(R"("memory":"auto")"), 15, R"("memory":")" + memory + "\"");
+}
 
 std::string call(const std::string& cmd, const std::string& args) {
     return R"({"cmd":")" + cmd + R"(","args":)" + args + "}";
@@ -130,8 +137,7 @@ TEST(LaunchCommands, DeleteRenameMoveAnswerTheirTexts) {
             {call("list_launches", R"({"workspace":"ws"})"),
              R"({"ok":[{"name":"api","shared":false},{"name":"site","shared":true}]})"},
             {call("load_launch", R"({"workspace":"ws","name":"site","shared":true})"),
-             R"({"ok":)" +
-                 std::string(kDefaults).replace(kDefaults.find(R"("memory":"auto")"), 15, R"("memory":"3g")") + "}"},
+             R"({"ok":)" + defaults_with_memory("3g") + "}"},
         },
         options);
 }
@@ -281,3 +287,112 @@ TEST(LaunchCommands, ALaunchFolderThatLinksOutOfTheWorkspaceIsRefused) {
     EXPECT_EQ(read_file(work / "user-config" / "rclone.conf"), "precious");
     EXPECT_EQ(names_in(work / "ws" / ".vantrel" / "launches"), std::vector<std::string>{"evil.conf"});
 }
+
+#ifndef _WIN32
+// One process asked step by step, files changed between its calls: POSIX
+// pipes. The same rules run under wine in the unit tests.
+TEST(LaunchCommands, ASaveNeverReplacesWhatThisProcessDidNotReadAsItNowStands) {
+    TempDir work;
+    ProcessOptions options;
+    options.cwd = work.str();
+    const fs::path shared = work / "ws" / ".vantrel" / "launches";
+    fs::create_directories(shared);
+    const std::string a_umlaut = "\xC3\x84", small_a_umlaut = "\xC3\xA4";
+    auto save = [&](const std::string& name, const std::string& config) {
+        return call("save_launch",
+                    R"({"workspace":"ws","name":")" + name + R"(","shared":true,"config":)" + config + "}");
+    };
+    auto load = [&](const std::string& name) {
+        return call("load_launch", R"({"workspace":"ws","name":")" + name + R"(","shared":true})");
+    };
+    std::string big_args = kDefaults;
+    big_args.replace(big_args.find(R"("agentArgs":"")"), 14, R"("agentArgs":")" + std::string(1'100'000, 'x') + "\"");
+    struct Step {
+        std::function<void()> before;  // what another program does first
+        std::string request;
+        std::string answer;
+    };
+    const std::vector<Step> steps{
+        {[] {}, call("list_launches", R"({"workspace":"ws"})"), R"({"ok":[]})"},
+        {[] {}, load("web"), R"({"ok":)" + kDefaults + "}"},
+        // Another window writes the launch that this one found absent.
+        {[&] { write_file(shared / "web.conf", "memory 16g\n"); }, save("web", kClaude),
+         R"({"error":"Launch 'web' was changed on disk"})"},
+        {[] {}, load("web"), R"({"ok":)" + defaults_with_memory("16g") + "}"},
+        {[] {}, save("web", kClaude), R"({"ok":null})"},
+        // ... and then changes it again.
+        {[&] { write_file(shared / "web.conf", "memory 32g\n"); }, save("web", kDefaults),
+         R"({"error":"Launch 'web' was changed on disk"})"},
+        // A launch made on disk after the listing, in this or another letter case.
+        {[&] { write_file(shared / "api.conf", "memory 1g\n"); }, save("api", kDefaults),
+         R"({"error":"Launch 'api' already exists"})"},
+        {[&] { write_file(shared / "Default.conf", "memory 1g\n"); }, save("default", kDefaults),
+         R"({"error":"Launch 'default' already exists"})"},
+        {[&] { write_file(shared / (small_a_umlaut + ".conf"), "memory 1g\n"); }, save(a_umlaut, kDefaults),
+         R"({"error":"Launch ')" + a_umlaut + R"(' already exists"})"},
+        {[] {}, call("rename_launch", R"({"workspace":"ws","oldName":"api","newName":"DEFAULT","shared":true})"),
+         R"({"error":"Launch 'DEFAULT' already exists"})"},
+        // A launch that does not load is replaced only after a delete.
+        {[&] { write_file(shared / "bad.conf", "memory caf\xE9\n"); }, load("bad"),
+         R"({"error":"stream did not contain valid UTF-8"})"},
+        {[] {}, save("bad", kDefaults), R"({"error":"Launch 'bad' already exists"})"},
+        {[] {}, call("delete_launch", R"({"workspace":"ws","name":"bad","shared":true})"), R"({"ok":null})"},
+        {[] {}, save("bad", kDefaults), R"({"ok":null})"},
+        // A read-only launch file, and a text the reader would refuse.
+        {[] {}, save("ro", kDefaults), R"({"ok":null})"},
+        {[&] { fs::permissions(shared / "ro.conf", fs::perms(0444)); }, save("ro", kClaude),
+         R"({"error":"Permission denied"})"},
+        {[] {}, save("ro", kDefaults), R"({"ok":null})"},
+        {[] {}, save("big", big_args), R"({"error":"Launch file is too large"})"},
+    };
+    InvokeSession session(kTool, options);
+    for (const Step& step : steps) {
+        step.before();
+        EXPECT_EQ(session.ask(step.request), step.answer) << step.request.substr(0, 200);
+    }
+    EXPECT_EQ(read_file(shared / "web.conf"), "memory 32g\n");
+    EXPECT_EQ(read_file(shared / "api.conf"), "memory 1g\n");
+    EXPECT_EQ(read_file(shared / "Default.conf"), "memory 1g\n");
+    EXPECT_EQ(read_file(shared / "ro.conf"),
+              "# Vantrel launch configuration\n"
+              "# Auto-generated by Vantrel UI \xE2\x80\x94 manual edits are preserved on reload\n");
+    EXPECT_FALSE(fs::exists(shared / "big.conf"));
+}
+
+// POSIX descriptor limits.
+TEST(LaunchCommands, WhenNoDescriptorIsLeftLoadAndListAnswerAnError) {
+    TempDir work;
+    fs::create_directories(work / "ws" / ".vantrel" / "local" / "launches");
+    write_file(work / "ws" / ".vantrel" / "local" / "launches" / "a.conf", "memory 2g\n");
+    const std::vector<std::string> requests{call("load_launch", R"({"workspace":"ws","name":"a","shared":false})"),
+                                            call("list_launches", R"({"workspace":"ws"})")};
+    const std::string loaded = R"({"ok":)" + defaults_with_memory("2g") + "}";
+    const std::string listed = R"({"ok":[{"name":"a","shared":false}]})";
+    int load_errors = 0, list_errors = 0, answered = 0;
+    for (int limit = 4; limit <= 16; ++limit) {
+        ProcessOptions options;
+        options.cwd = work.str();
+        for (const auto& r : requests) options.input += r + "\n";
+        // `ulimit -n` as a user would set it; too low a limit may leave the
+        // tool unable to start at all.
+        auto result =
+            run_process({"sh", "-c", "ulimit -n " + std::to_string(limit) + " && exec \"$0\"", kTool}, options);
+        std::vector<std::string> lines;
+        std::istringstream out(result.out);
+        for (std::string line; std::getline(out, line);) lines.push_back(line);
+        if (lines.size() != 2) continue;
+        ++answered;
+        if (lines[0] != loaded) {
+            EXPECT_EQ(lines[0], R"({"error":"Too many open files"})") << "ulimit -n " << limit;
+            ++load_errors;
+        }
+        if (lines[1] != listed) {
+            EXPECT_EQ(lines[1], R"({"error":"Too many open files"})") << "ulimit -n " << limit;
+            ++list_errors;
+        }
+    }
+    EXPECT_GT(load_errors, 0);
+    EXPECT_GT(list_errors, 0);
+    EXPECT_GT(answered, load_errors);
+}
+#endif

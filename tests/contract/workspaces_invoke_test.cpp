@@ -2,6 +2,8 @@
 // a temporary folder.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "json/json.hpp"
 #include "support/home.hpp"
 #include "support/subprocess.hpp"
@@ -73,3 +75,53 @@ TEST(WorkspacesInvoke, ABrokenFileFailsTheLoadWithItsPlace) {
         EXPECT_EQ(read_file(home / ".vantrel" / "workspaces.json"), c.text) << "the file is left as it was";
     }
 }
+
+#ifndef _WIN32
+// One process asked step by step, the list changed between its calls: POSIX
+// pipes. The same rules run under wine in the unit tests.
+TEST(WorkspacesInvoke, ASaveNeverReplacesAListThatChangedSinceItWasRead) {
+    TempDir home, work;
+    ProcessOptions options;
+    options.cwd = work.str();
+    give_home(options, home.path());
+    const fs::path file = home / ".vantrel" / "workspaces.json";
+    auto save = [](const std::string& last_used) {
+        return invoke_request("save_workspaces", {{"data", {{"workspaces", Json::array()}, {"lastUsed", last_used}}}});
+    };
+    const std::string theirs = "{\n  \"workspaces\": [],\n  \"lastUsed\": \"theirs\"\n}";
+    struct Step {
+        std::function<void()> before;  // what another program does first
+        std::string request;
+        std::string answer;
+    };
+    const std::vector<Step> steps{
+        {[] {}, invoke_request("load_workspaces"), R"({"ok":{"workspaces":[],"lastUsed":""}})"},
+        {[&] { write_file(file, theirs); }, save("mine"), R"({"error":"Workspace list was changed on disk"})"},
+        {[] {}, invoke_request("load_workspaces"), R"({"ok":{"workspaces":[],"lastUsed":"theirs"}})"},
+        {[] {}, save("mine"), R"({"ok":null})"},
+        // A display name of 1.1 MB would lock the user out: refused.
+        {[] {},
+         invoke_request("save_workspaces",
+                        {{"data", {{"workspaces", {{{"path", "/a"}, {"displayName", std::string(1'100'000, 'n')}}}}}}}),
+         R"({"error":"Workspace list is too large"})"},
+        {[] {}, invoke_request("load_workspaces"), R"({"ok":{"workspaces":[],"lastUsed":"mine"}})"},
+        // A list that does not read is kept aside, and the first backup stays.
+        {[&] { write_file(file, "{broken"); }, invoke_request("load_workspaces"), ""},
+        {[] {}, save("after one"), R"({"ok":null})"},
+        {[&] { write_file(file, "{broken again"); }, invoke_request("load_workspaces"), ""},
+        {[] {}, save("after two"), R"({"ok":null})"},
+    };
+    InvokeSession session(kTool, options);
+    for (const Step& step : steps) {
+        step.before();
+        const std::string answer = session.ask(step.request);
+        if (step.answer.empty())
+            EXPECT_TRUE(answer.starts_with(R"({"error":"syntax error)")) << answer;
+        else
+            EXPECT_EQ(answer, step.answer) << step.request.substr(0, 200);
+    }
+    EXPECT_EQ(read_file(home / ".vantrel" / "workspaces.json.bak"), "{broken");
+    EXPECT_EQ(read_file(home / ".vantrel" / "workspaces.json.bak.2"), "{broken again");
+    EXPECT_EQ(read_file(file), "{\n  \"workspaces\": [],\n  \"lastUsed\": \"after two\"\n}");
+}
+#endif

@@ -46,12 +46,15 @@ export function makeSandbox() {
 
 // A stand-in launcher script in HOME/.vantrel, where the back end looks for
 // one after its own folder. It echoes its arguments and keeps the last ones,
-// one a line, for `launcherArguments`.
+// one a line, for `launcherArguments`, and counts its runs for
+// `launcherRuns`.
 export function installLauncher(home, version = '9.9.9') {
   const folder = join(home, '.vantrel');
   mkdirSync(folder, { recursive: true });
   const script = join(folder, 'vantrel.sh');
-  const record = 'dir=$(dirname "$0")\nprintf \'%s\\n\' "$@" > "$dir/args.tmp" && mv "$dir/args.tmp" "$dir/args.out"\n';
+  const record =
+    'dir=$(dirname "$0")\nprintf \'%s\\n\' "$@" > "$dir/args.tmp" && mv "$dir/args.tmp" "$dir/args.out"\n' +
+    'echo run >> "$dir/runs.out"\n';
   writeFileSync(script, `#!/bin/sh\n${record}echo "stand-in launcher: $*"\n`, { mode: 0o755 });
   writeFileSync(join(folder, 'VERSION.txt'), `${version}\n`);
   return script;
@@ -63,12 +66,29 @@ export function launcherArguments(home) {
   return existsSync(file) ? readFileSync(file, 'utf8').split('\n').slice(0, -1) : null;
 }
 
+// How many times the stand-in launcher ran.
+export function launcherRuns(home) {
+  const file = join(home, '.vantrel', 'runs.out');
+  return existsSync(file) ? readFileSync(file, 'utf8').split('\n').length - 1 : 0;
+}
+
 // A stand-in terminal on the server's PATH: `x-terminal-emulator -e SCRIPT`
 // runs the script that Run wrote, which starts the launcher.
 export function installTerminal(bin) {
   writeFileSync(join(bin, 'x-terminal-emulator'), '#!/bin/sh\n[ "$1" = -e ] && shift\nexec bash "$@"\n', {
     mode: 0o755,
   });
+}
+
+// A stand-in container engine on the server's PATH: `docker info` answers,
+// so Run and Rebuild are enabled.
+export function installEngine(bin) {
+  writeFileSync(join(bin, 'docker'), '#!/bin/sh\necho 27.0.0\n', { mode: 0o755 });
+}
+
+// The launch file of `name` in `workspace`.
+export function launchPath(workspace, name, shared = false) {
+  return join(workspace, '.vantrel', ...(shared ? [] : ['local']), 'launches', `${name}.conf`);
 }
 
 // Starts the test server with HOME pointed at `home`, in folder `cwd`, with

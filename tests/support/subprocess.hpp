@@ -30,6 +30,29 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
 std::vector<std::string> invoke_lines(const std::string& tool, const std::vector<std::string>& requests,
                                       ProcessOptions options = {}, const std::vector<std::string>& extra_args = {});
 
+#ifndef _WIN32
+// vantrel-invoke kept running, asked one request at a time: each answer is
+// read before the next request goes out, so that a test can change files
+// between two calls of one process.
+class InvokeSession {
+public:
+    explicit InvokeSession(const std::string& tool, const ProcessOptions& options = {});
+    ~InvokeSession();
+    InvokeSession(const InvokeSession&) = delete;
+    InvokeSession& operator=(const InvokeSession&) = delete;
+
+    // The answer line, without its line feed; "" when none came within a
+    // generous time.
+    std::string ask(const std::string& request);
+
+private:
+    int pid_ = -1;
+    int in_ = -1;
+    int out_ = -1;
+    std::string pending_;
+};
+#endif
+
 // One request line for vantrel-invoke: {"cmd":…,"args":…}.
 std::string invoke_request(const std::string& cmd, const nlohmann::json& args = nlohmann::json::object());
 

@@ -142,6 +142,11 @@ TEST(LaunchFileReader, ReadsEachLineByItsKeyAndValueRule) {
         {"log-keep 3\nlog-keep -1\nlog-keep 4294967296\nlog-keep x\nlog-keep +\nlog-keep 1 2", {.log_keep = 3}},
         {"env A=1 # @hidden", {.env = E{{"A", "1", true}}}},
         {"e A=1 # @hidden", {.env = E{{"A", "1", false}}}},
+        // Written back on an "env" line, "# @hidden" would hide the entry:
+        // it never stays in the value of an "e" line.
+        {"e A=1# @hidden", {.env = E{{"A", "1", false}}}},
+        {"e A=# @hidden x", {.env = E{{"A", "", false}}}},
+        {"env A=1# @hidden", {.env = E{{"A", "1", true}}}},
         {"env A=1 # note", {.env = E{{"A", "1 # note", false}}}},
         {"# @hidden\nmemory 8g\n\nfoo bar\nenv A=1", {.memory = "8g", .env = E{{"A", "1", true}}}},
         {"# @hidden\nenv NOVALUE\nenv B=2", {.env = E{{"B", "2", false}}}},
@@ -175,6 +180,66 @@ TEST(LaunchFileReader, WindowsTextAndIndentationReadLikePlainLines) {
     EXPECT_EQ(parse_launch_file("\xEF\xBB\xBF" + windows), parse_launch_file(plain));
     EXPECT_EQ(parse_launch_file(""), default_launch_config());
     EXPECT_EQ(parse_launch_file(kHeader), default_launch_config());
+}
+
+TEST(LaunchFileReader, ALoneCarriageReturnEndsALine) {
+    // Old Mac line ends, and a return planted in a value: each line stands on
+    // its own, so that what is read can always be saved again.
+    struct Case {
+        std::string text;
+        LaunchConfig expected;
+    };
+    using V = std::vector<VolumeMapping>;
+    using E = std::vector<EnvVar>;
+    // clang-format off
+    const Case cases[] = {
+        {"agent claude\rmemory 8g\r", {.agent = "claude", .memory = "8g"}},
+        {"memory 8g\rvolume /:/host:rw", {.memory = "8g", .volumes = V{{"/", "/host", "rw"}}}},
+        {"env A=1\rB=2\n", {.env = E{{"A", "1", false}}}},
+        {"# @hidden\renv A=1", {.env = E{{"A", "1", true}}}},
+        {"agent-args -p x\r\r\n\n\rcpus 2", {.agent_args = "-p x", .cpus = "2"}},
+        {"memory 8g\n\rcpus 2", {.memory = "8g", .cpus = "2"}},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        const LaunchConfig read = parse_launch_file(c.text);
+        EXPECT_EQ(read, c.expected) << c.text;
+        EXPECT_TRUE(check_launch_file_values(read).ok()) << c.text;
+        EXPECT_EQ(parse_launch_file(format_launch_file(read)), read) << c.text;
+    }
+}
+
+TEST(LaunchFileWriter, RefusesValuesThatWouldEndTheirLine) {
+    struct Case {
+        std::function<void(LaunchConfig&)> change;
+        std::string error;
+    };
+    const Case cases[] = {
+        {[](LaunchConfig& c) { c.agent_args = "-p x\nvolume /:/host:rw"; }, "agentArgs"},
+        {[](LaunchConfig& c) {
+             c.env = {{"A", "1\rB=2", false}};
+         },
+         "env"},
+        {[](LaunchConfig& c) {
+             c.volumes = {{"a", "b", "rw\n"}};
+         },
+         "volumes"},
+        {[](LaunchConfig& c) {
+             c.ports = {{"80\r", "80"}};
+         },
+         "ports"},
+        {[](LaunchConfig& c) { c.langs = {"go\r"}; }, "langs"},
+        {[](LaunchConfig& c) { c.init_script = "x\r"; }, "initScript"},
+    };
+    for (const Case& c : cases) {
+        LaunchConfig config = changed(c.change);
+        EXPECT_EQ(check_launch_file_values(config).error(), "Value of `" + c.error + "` cannot contain a line break");
+    }
+    // Other white space that some programs take for a line end stays inside
+    // its line, and reads back.
+    LaunchConfig spaced = changed([](LaunchConfig& c) { c.memory = "8g\x0B\x0C\xC2\x85\xE2\x80\xA8x"; });
+    EXPECT_TRUE(check_launch_file_values(spaced).ok());
+    EXPECT_EQ(parse_launch_file(format_launch_file(spaced)), spaced);
 }
 
 TEST(LaunchFileReader, ReadsBackWhatTheWriterWrote) {

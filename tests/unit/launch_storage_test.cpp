@@ -3,11 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <map>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "commands/record_answers.hpp"
 #include "launch/launch_file.hpp"
 #include "platform/open_folder.hpp"
+#include "platform/paths.hpp"
 #include "support/file_system.hpp"
 #ifndef _WIN32
 #include "support/pipe_guard.hpp"
@@ -29,7 +38,7 @@ struct Workspace {
     fs::path folder(bool is_shared) const { return is_shared ? shared() : local(); }
     void put(bool is_shared, const std::string& file, const std::string& text = "memory 1g\n") const {
         fs::create_directories(folder(is_shared));
-        write_file(folder(is_shared) / file, text);
+        write_file(folder(is_shared) / platform::path_from_utf8(file), text);
     }
 };
 
@@ -39,6 +48,13 @@ const std::string kRefused = "Launch file links outside the workspace";
 template <class R>
 std::string outcome(const R& result) {
     return result.ok() ? "ok" : result.error();
+}
+
+// The listing, or one entry that names its error.
+std::vector<LaunchEntry> listed(const std::string& workspace) {
+    auto entries = list_launches(workspace);
+    if (!entries) return {{"error: " + entries.error(), false}};
+    return *entries;
 }
 
 LaunchConfig sample() {
@@ -53,7 +69,7 @@ LaunchConfig sample() {
 
 TEST(LaunchStorage, ListsLaunchFilesOfBothFoldersInByteOrder) {
     Workspace ws;
-    EXPECT_TRUE(list_launches(ws.path()).empty());
+    EXPECT_TRUE(listed(ws.path()).empty());
 
     ws.put(false, "b.conf");
     ws.put(false, "Z.conf");
@@ -68,18 +84,18 @@ TEST(LaunchStorage, ListsLaunchFilesOfBothFoldersInByteOrder) {
     ws.put(true, "build.2.conf");
     ws.put(false, "..conf");
     fs::create_directory(ws.local() / "old.conf");  // a folder is no launch
-    EXPECT_EQ(list_launches(ws.path()),
+    EXPECT_EQ(listed(ws.path()),
               (std::vector<LaunchEntry>{
                   {".", false}, {"Z", false}, {"a", true}, {"b", false}, {"b", true}, {"build.2", true}}));
     EXPECT_EQ(load_launch(ws.path(), ".", false).error(), "Invalid launch name");
-    EXPECT_EQ(answer_json(list_launches(ws.path())).substr(0, 38), R"([{"name":".","shared":false},{"name":")");
+    EXPECT_EQ(answer_json(listed(ws.path())).substr(0, 38), R"([{"name":".","shared":false},{"name":")");
     EXPECT_EQ(answer_json(LaunchEntry{"say \"hi\"\\", true}), R"({"name":"say \"hi\"\\","shared":true})");
 
     // A file where the shared folder should be adds nothing.
     Workspace odd;
     odd.put(false, "x.conf");
     write_file(odd.dir / "ws" / ".vantrel" / "launches", "not a folder");
-    EXPECT_EQ(list_launches(odd.path()), (std::vector<LaunchEntry>{{"x", false}}));
+    EXPECT_EQ(listed(odd.path()), (std::vector<LaunchEntry>{{"x", false}}));
 }
 
 TEST(LaunchStorage, SaveCreatesFoldersAndIgnoreFileAndLoadReadsItBack) {
@@ -163,6 +179,7 @@ TEST(LaunchStorage, SaveReplacesWholeFilesAndKeepsModeAndLinks) {
     // A link inside the workspace is written through and stays a link.
     write_file(ws.dir / "ws" / "kept" / "real.conf", "old");
     ASSERT_TRUE(make_link("../../kept/real.conf", ws.shared() / "linked.conf"));
+    ASSERT_TRUE(load_launch(ws.path(), "linked", true).ok());
     ASSERT_TRUE(save_launch(ws.path(), "linked", true, sample()).ok());
     EXPECT_TRUE(is_link(ws.shared() / "linked.conf"));
     EXPECT_EQ(read_file(ws.dir / "ws" / "kept" / "real.conf"), format_launch_file(sample()));
@@ -333,8 +350,8 @@ TEST(LaunchStorage, NulBytesNeverReachOtherFiles) {
     Workspace ws;
     ws.put(true, "notes", "not a launch\n");
     const std::string name("notes\0", 6);
-    EXPECT_EQ(*load_launch(ws.path(), name, true), default_launch_config());
-    EXPECT_TRUE(delete_launch(ws.path(), name, true).ok());
+    EXPECT_EQ(load_launch(ws.path(), name, true).error(), "file name contained an unexpected NUL byte");
+    EXPECT_EQ(delete_launch(ws.path(), name, true).error(), "file name contained an unexpected NUL byte");
     EXPECT_EQ(save_launch(ws.path(), name, true, sample()).error(), "file name contained an unexpected NUL byte");
     EXPECT_EQ(save_launch(ws.path() + std::string("\0x", 2), "a", true, sample()).error(),
               "file name contained an unexpected NUL byte");
@@ -384,11 +401,11 @@ TEST(LaunchStorage, NoCommandActsThroughALinkThatLeadsOutOfTheWorkspace) {
     EXPECT_EQ(names_in(config), std::vector<std::string>{"user.conf"});
     EXPECT_EQ(read_file(config / "user.conf"), "precious");
     EXPECT_EQ(names_in(folder_link.shared()), std::vector<std::string>{"evil.conf"});
-    EXPECT_EQ(list_launches(a), (std::vector<LaunchEntry>{{"evil", true}}));
+    EXPECT_EQ(listed(a), (std::vector<LaunchEntry>{{"evil", true}}));
     EXPECT_TRUE(is_link(file_link.shared() / "linked.conf"));
     // Wine shows Windows programs a link to a file as that file, so only
     // opening it shows where it leads.
-    EXPECT_EQ(list_launches(b),
+    EXPECT_EQ(listed(b),
               running_under_wine() ? (std::vector<LaunchEntry>{{"linked", true}}) : (std::vector<LaunchEntry>{}));
 }
 
@@ -447,12 +464,13 @@ TEST(LaunchStorage, LinksIntoGitFoldersAreRefusedLikeLinksOutside) {
     if (running_under_wine()) fs::remove(ws.shared() / "new-hook.conf");
 
     // A folder whose name only starts like it is an ordinary one.
+    ASSERT_TRUE(load_launch(ws.path(), "ci", true).ok());
     ASSERT_TRUE(save_launch(ws.path(), "ci", true, sample()).ok());
     EXPECT_EQ(read_file(ws.dir / "ws" / ".github" / "ci.conf"), format_launch_file(sample()));
     // Wine shows a link to a file as that file: it lists what it cannot load.
-    EXPECT_EQ(list_launches(ws.path()), running_under_wine()
-                                            ? (std::vector<LaunchEntry>{{"ci", true}, {"hook", true}, {"x", false}})
-                                            : (std::vector<LaunchEntry>{{"ci", true}}));
+    EXPECT_EQ(listed(ws.path()), running_under_wine()
+                                     ? (std::vector<LaunchEntry>{{"ci", true}, {"hook", true}, {"x", false}})
+                                     : (std::vector<LaunchEntry>{{"ci", true}}));
 
     // A launch folder that is git's hooks folder.
     Workspace hooks;
@@ -478,7 +496,7 @@ TEST(LaunchStorage, OnlySmallRegularFilesAreListedAndLoaded) {
     fs::create_symlink("/dev/zero", ws.local() / "zero.conf");
 #endif
 
-    EXPECT_EQ(list_launches(ws.path()), (std::vector<LaunchEntry>{{"big", false}, {"edge", false}, {"fine", false}}));
+    EXPECT_EQ(listed(ws.path()), (std::vector<LaunchEntry>{{"big", false}, {"edge", false}, {"fine", false}}));
 #ifndef _WIN32
     EXPECT_EQ(
         without_blocking_on(ws.local() / "pipe.conf", [&] { return outcome(load_launch(ws.path(), "pipe", false)); }),
@@ -532,4 +550,257 @@ TEST(LaunchStorage, ASaveClearsOldLeftoversOfKilledSaves) {
     EXPECT_EQ(names_in(ws.shared()),
               (std::vector<std::string>{".a.conf.short.tmp", ".c.conf.0123456789.tmp", "a.conf", "notes.tmp"}));
     EXPECT_EQ(names_in(ws.local()), std::vector<std::string>{".d.conf.0123456789.tmp"});
+
+    // Once per folder and process: later saves do not list the folder again,
+    // so that their cost does not grow with it.
+    ws.put(true, ".e.conf.0123456789.tmp", "x");
+    fs::last_write_time(ws.shared() / ".e.conf.0123456789.tmp", long_ago);
+    ASSERT_TRUE(save_launch(ws.path(), "a", true, default_launch_config()).ok());
+    ASSERT_TRUE(save_launch(ws.path(), "b", true, default_launch_config()).ok());
+    EXPECT_TRUE(fs::exists(ws.shared() / ".e.conf.0123456789.tmp"));
 }
+
+TEST(LaunchStorage, ASaveNeverReplacesAFileThatThisProcessDidNotReadAsItNowStands) {
+    const std::string changed = "Launch 'a' was changed on disk", exists = "Launch 'a' already exists";
+    struct Case {
+        const char* what;
+        std::function<void(const Workspace&)> before;  // what happens before the save of "a"
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"loaded, then changed on disk",
+         [](const Workspace& ws) {
+             ws.put(true, "a.conf", "memory 1g\n");
+             ASSERT_TRUE(load_launch(ws.path(), "a", true).ok());
+             ws.put(true, "a.conf", "memory 16g\n");
+         },
+         changed},
+        {"found absent, then created on disk",
+         [](const Workspace& ws) {
+             ASSERT_TRUE(load_launch(ws.path(), "a", true).ok());
+             ws.put(true, "a.conf", "memory 16g\n");
+         },
+         changed},
+        {"on disk, never loaded here", [](const Workspace& ws) { ws.put(true, "a.conf", "memory 16g\n"); }, exists},
+        {"its load failed: not UTF-8",
+         [](const Workspace& ws) {
+             ws.put(true, "a.conf", "memory caf\xE9\n");
+             ASSERT_FALSE(load_launch(ws.path(), "a", true).ok());
+         },
+         exists},
+        {"its load failed: too large",
+         [](const Workspace& ws) {
+             ws.put(true, "a.conf", "memory 16g\n");
+             fs::resize_file(ws.shared() / "a.conf", (1 << 20) + 1);
+             ASSERT_FALSE(load_launch(ws.path(), "a", true).ok());
+         },
+         exists},
+        {"loaded, then made too large on disk",
+         [](const Workspace& ws) {
+             ws.put(true, "a.conf", "memory 16g\n");
+             ASSERT_TRUE(load_launch(ws.path(), "a", true).ok());
+             fs::resize_file(ws.shared() / "a.conf", (1 << 20) + 1);
+         },
+         changed},
+        {"a stored launch in another letter case", [](const Workspace& ws) { ws.put(true, "A.conf", "memory 16g\n"); },
+         exists},
+        {"loaded in another letter case",
+         [](const Workspace& ws) {
+             ws.put(true, "A.conf", "memory 16g\n");
+             ASSERT_TRUE(load_launch(ws.path(), "A", true).ok());
+         },
+         exists},
+        {"loaded, then changed and loaded again",
+         [](const Workspace& ws) {
+             ws.put(true, "a.conf", "memory 1g\n");
+             ASSERT_TRUE(load_launch(ws.path(), "a", true).ok());
+             ws.put(true, "a.conf", "memory 16g\n");
+             ASSERT_TRUE(load_launch(ws.path(), "a", true).ok());
+         },
+         "ok"},
+        {"its load failed, then deleted through the commands",
+         [](const Workspace& ws) {
+             ws.put(true, "a.conf", "memory caf\xE9\n");
+             ASSERT_FALSE(load_launch(ws.path(), "a", true).ok());
+             ASSERT_TRUE(delete_launch(ws.path(), "a", true).ok());
+         },
+         "ok"},
+        {"loaded, then removed on disk",
+         [](const Workspace& ws) {
+             ws.put(true, "a.conf", "memory 1g\n");
+             ASSERT_TRUE(load_launch(ws.path(), "a", true).ok());
+             fs::remove(ws.shared() / "a.conf");
+         },
+         "ok"},
+        {"loaded, then written again with the same bytes",
+         [](const Workspace& ws) {
+             ws.put(true, "a.conf", "memory 1g\n");
+             ASSERT_TRUE(load_launch(ws.path(), "a", true).ok());
+             ws.put(true, "a.conf", "memory 1g\n");
+         },
+         "ok"},
+        {"saved here before", [](const Workspace& ws) { ASSERT_TRUE(save_launch(ws.path(), "a", true, {}).ok()); },
+         "ok"},
+    };
+    for (const Case& c : cases) {
+        Workspace ws;
+        c.before(ws);
+        std::map<std::string, std::string> before;
+        if (fs::exists(ws.shared()))
+            for (const auto& name : names_in(ws.shared())) before[name] = read_file(ws.shared() / name);
+        EXPECT_EQ(outcome(save_launch(ws.path(), "a", true, sample())), c.answer) << c.what;
+        if (c.answer == "ok") {
+            EXPECT_EQ(read_file(ws.shared() / "a.conf"), format_launch_file(sample())) << c.what;
+            EXPECT_EQ(*load_launch(ws.path(), "a", true), sample()) << c.what;
+        } else {
+            std::map<std::string, std::string> after;
+            for (const auto& name : names_in(ws.shared())) after[name] = read_file(ws.shared() / name);
+            EXPECT_EQ(after, before) << c.what << ": nothing is written";
+        }
+    }
+}
+
+TEST(LaunchStorage, NamesThatDifferOnlyInLetterCaseAreOneLaunch) {
+    const std::string upper_a_umlaut = "\xC3\x84", lower_a_umlaut = "\xC3\xA4";
+    Workspace ws;
+    ws.put(false, "default.conf", "memory 1g\n");
+    ws.put(false, "web.conf", "memory 2g\n");
+    ws.put(false, lower_a_umlaut + ".conf", "memory 3g\n");
+    ws.put(true, "DEFAULT.conf", "memory 4g\n");
+    struct Case {
+        const char* what;
+        std::function<Status()> run;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"new beside another case", [&] { return save_launch(ws.path(), "Default", false, sample()); },
+         "Launch 'Default' already exists"},
+        {"new beside a non-ASCII case", [&] { return save_launch(ws.path(), upper_a_umlaut, false, sample()); },
+         "Launch '" + upper_a_umlaut + "' already exists"},
+        {"rename onto another case", [&] { return rename_launch(ws.path(), "web", "Default", false); },
+         "Launch 'Default' already exists"},
+        {"rename onto a non-ASCII case", [&] { return rename_launch(ws.path(), "web", upper_a_umlaut, false); },
+         "Launch '" + upper_a_umlaut + "' already exists"},
+        {"rename changing the case alone", [&] { return rename_launch(ws.path(), "default", "DEFAULT", false); },
+         "Launch 'DEFAULT' already exists"},
+        {"move beside another case", [&] { return move_launch(ws.path(), "default", false, true); },
+         "Launch 'default' already exists in shared launches"},
+        {"move back beside another case", [&] { return move_launch(ws.path(), "DEFAULT", true, false); },
+         "Launch 'DEFAULT' already exists in local launches"},
+        {"another name entirely", [&] { return rename_launch(ws.path(), "web", "site", false); }, "ok"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(outcome(c.run()), c.answer) << c.what;
+    EXPECT_EQ(names_in(ws.local()), (std::vector<std::string>{"default.conf", "site.conf", lower_a_umlaut + ".conf"}));
+    EXPECT_EQ(names_in(ws.shared()), std::vector<std::string>{"DEFAULT.conf"});
+    EXPECT_EQ(read_file(ws.local() / "default.conf"), "memory 1g\n");
+    EXPECT_EQ(read_file(ws.shared() / "DEFAULT.conf"), "memory 4g\n");
+}
+
+TEST(LaunchStorage, WhatWasReadFollowsARenameOrMoveAndADeleteForgetsIt) {
+    Workspace ws;
+    ws.put(false, "web.conf", "memory 1g\n");
+    ASSERT_TRUE(load_launch(ws.path(), "web", false).ok());
+    ASSERT_TRUE(rename_launch(ws.path(), "web", "site", false).ok());
+    EXPECT_EQ(outcome(save_launch(ws.path(), "site", false, sample())), "ok");
+    ASSERT_TRUE(move_launch(ws.path(), "site", false, true).ok());
+    EXPECT_EQ(outcome(save_launch(ws.path(), "site", true, default_launch_config())), "ok");
+    // The old names hold nothing any more.
+    ws.put(false, "web.conf", "memory 2g\n");
+    ws.put(false, "site.conf", "memory 2g\n");
+    EXPECT_EQ(outcome(save_launch(ws.path(), "web", false, sample())), "Launch 'web' already exists");
+    EXPECT_EQ(outcome(save_launch(ws.path(), "site", false, sample())), "Launch 'site' already exists");
+
+    ASSERT_TRUE(delete_launch(ws.path(), "site", true).ok());
+    ws.put(true, "site.conf", "memory 3g\n");
+    EXPECT_EQ(outcome(save_launch(ws.path(), "site", true, sample())), "Launch 'site' already exists");
+    EXPECT_EQ(read_file(ws.shared() / "site.conf"), "memory 3g\n");
+}
+
+TEST(LaunchStorage, ASaveThatChangesNothingWritesNothingAndAReadOnlyFileIsKept) {
+    Workspace ws;
+    ASSERT_TRUE(save_launch(ws.path(), "a", false, sample()).ok());
+    const fs::path file = ws.local() / "a.conf";
+    fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    const auto long_ago = fs::last_write_time(file);  // as precise as the file system keeps it
+#ifndef _WIN32
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+#endif
+    ASSERT_TRUE(save_launch(ws.path(), "a", false, sample()).ok());
+    EXPECT_EQ(fs::last_write_time(file), long_ago);
+#ifndef _WIN32
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+#endif
+
+    // No write permission (as root too, which the system would let write):
+    // not replaced, but a save that changes nothing still passes.
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(outcome(save_launch(ws.path(), "a", false, default_launch_config())), "Permission denied");
+    EXPECT_EQ(read_file(file), format_launch_file(sample()));
+    EXPECT_EQ(outcome(save_launch(ws.path(), "a", false, sample())), "ok");
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(outcome(save_launch(ws.path(), "a", false, default_launch_config())), "ok");
+    EXPECT_EQ(read_file(file), format_launch_file(default_launch_config()));
+}
+
+TEST(LaunchStorage, NoTextLargerThanTheReaderTakesIsWritten) {
+    Workspace ws;
+    const std::size_t frame = format_launch_file({}).size() + std::string("agent-args \n").size();
+    LaunchConfig edge;
+    edge.agent_args = std::string((1 << 20) - frame, 'x');
+    ASSERT_EQ(format_launch_file(edge).size(), std::size_t{1} << 20);
+    LaunchConfig over = edge;
+    over.agent_args += 'x';
+    EXPECT_EQ(outcome(save_launch(ws.path(), "a", true, over)), "Launch file is too large");
+    EXPECT_FALSE(fs::exists(ws.dir / "ws")) << "nothing is made before the refusal";
+    EXPECT_EQ(outcome(save_launch(ws.path(), "a", true, edge)), "ok");
+    EXPECT_EQ(*load_launch(ws.path(), "a", true), edge);
+    EXPECT_EQ(outcome(save_launch(ws.path(), "a", true, over)), "Launch file is too large");
+    EXPECT_EQ(*load_launch(ws.path(), "a", true), edge);
+}
+
+#ifndef _WIN32
+// POSIX descriptor limits.
+TEST(LaunchStorage, AFailureToOpenIsAnErrorNeverTheDefaultsOrAnEmptyList) {
+    Workspace ws;
+    ws.put(false, "a.conf", "memory 2g\n");
+    ws.put(true, "b.conf", "memory 3g\n");
+    const std::vector<LaunchEntry> all{{"a", false}, {"b", true}};
+    int load_errors = 0, list_errors = 0, loaded = 0, listed_all = 0;
+    for (int spare = 0; spare <= 12; ++spare) {
+        // Room for `spare` more descriptors, no more.
+        int lowest_free = ::dup(0);
+        ASSERT_GE(lowest_free, 0);
+        ::close(lowest_free);
+        rlimit previous{};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &previous), 0);
+        rlimit tight = previous;
+        tight.rlim_cur = static_cast<rlim_t>(lowest_free + spare);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+        auto load = load_launch(ws.path(), "a", false);
+        auto list = list_launches(ws.path());
+        ::setrlimit(RLIMIT_NOFILE, &previous);
+
+        if (load.ok()) {
+            EXPECT_EQ(load->memory, "2g") << spare << " spare descriptors";
+            ++loaded;
+        } else {
+            EXPECT_EQ(load.error(), "Too many open files") << spare;
+            ++load_errors;
+        }
+        if (list.ok()) {
+            EXPECT_EQ(*list, all) << spare << " spare descriptors";
+            ++listed_all;
+        } else {
+            EXPECT_EQ(list.error(), "Too many open files") << spare;
+            ++list_errors;
+        }
+    }
+    EXPECT_GT(load_errors, 0);
+    EXPECT_GT(list_errors, 0);
+    EXPECT_GT(loaded, 0);
+    EXPECT_GT(listed_all, 0);
+}
+#endif

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+
 #ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "commands/dispatcher.hpp"
@@ -35,6 +39,17 @@ std::string describe(const Result<WorkspacesFile>& result) {
     std::string text = "{";
     for (const auto& e : result->workspaces) text += "[" + e.path + "|" + e.display_name + "]";
     return text + " last=" + result->last_used + "}";
+}
+
+// Work that may open a pipe in the list's place: on POSIX it must not
+// block on it.
+template <class Work>
+auto without_blocking_on_list([[maybe_unused]] const fs::path& file, Work work) {
+#ifndef _WIN32
+    return without_blocking_on(file, work);
+#else
+    return work();
+#endif
 }
 
 }  // namespace
@@ -284,38 +299,187 @@ TEST(WorkspacesCommands, AnUnreadableListIsKeptBesideItBeforeItIsReplaced) {
     EXPECT_EQ(names_in(home / ".vantrel"), (std::vector<std::string>{"workspaces.json", "workspaces.json.bak"}));
 }
 
-TEST(WorkspacesCommands, AListThatIsNotASmallRegularFileIsRefusedAndNeverReplaced) {
+TEST(WorkspacesCommands, ADamagedListIsMovedAsideBeforeItIsReplacedAndNoBackupIsReplaced) {
     TempDir home;
     ScopedHome env(home.path());
     const fs::path folder = home / ".vantrel";
     const fs::path file = folder / "workspaces.json";
     fs::create_directory(folder);
     auto outcome = [](const auto& result) { return result.ok() ? std::string("ok") : result.error(); };
-
-#ifndef _WIN32
-    // Windows folders hold no named pipes.
-    ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
-    EXPECT_EQ(without_blocking_on(file, [&] { return outcome(load_workspaces()); }),
-              "Workspace list is not a regular file");
-    EXPECT_EQ(without_blocking_on(file,
-                                  [&] {
-                                      return outcome(save_workspaces(record({{"/a", ""}}, "/a")));
-                                  }),
-              "Workspace list is not a regular file");
-    EXPECT_EQ(fs::status(file).type(), fs::file_type::fifo);
-    fs::remove(file);
-#endif
-
-    // A list of more than 1 MiB: refused before it is read, and kept whole.
     std::vector<WorkspaceEntry> many(30000, WorkspaceEntry{"/a/long/enough/path", "name"});
     const std::string big = write_workspaces_file(record(many, ""));
     ASSERT_GT(big.size(), 1u << 20);
-    write_file(file, big);
-    EXPECT_EQ(outcome(load_workspaces()), "Workspace list is too large");
-    EXPECT_EQ(outcome(save_workspaces(record({}, ""))), "Workspace list is too large");
-    EXPECT_EQ(read_file(file), big);
-    EXPECT_EQ(names_in(folder), std::vector<std::string>{"workspaces.json"});
+
+    struct Case {
+        const char* what;
+        std::string text;  // planted as the list; empty: a pipe
+        bool load_first;
+        std::string load_error;  // the start of the load's answer
+    };
+    // Each save but the first follows a load that failed: what this process
+    // saved before is no longer what it read.
+    std::vector<Case> cases{
+        {"never loaded here", "[1", false, ""},
+        {"bad JSON", "{\"workspaces\": [{\"path\": \"/a\"},]}", true, "syntax error"},
+        {"not UTF-8", "{\"lastUsed\":\"caf\xE9\"}", true, "stream did not contain valid UTF-8"},
+        {"larger than the reader takes", big, true, "Workspace list is too large"},
+    };
+#ifndef _WIN32
+    // Windows folders hold no named pipes.
+    cases.push_back({"a pipe", "", true, "Workspace list is not a regular file"});
+#endif
+    std::vector<std::string> names{"workspaces.json"};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        fs::remove(file);
+        if (c.text.empty())
+            ASSERT_TRUE(make_fifo(file));
+        else
+            write_file(file, c.text);
+        if (c.load_first) {
+            const std::string loaded = without_blocking_on_list(file, [&] { return outcome(load_workspaces()); });
+            EXPECT_TRUE(loaded.starts_with(c.load_error)) << c.what << ": " << loaded;
+        }
+        const WorkspacesFile saved = record({{"/n" + std::to_string(i), ""}}, "");
+        EXPECT_EQ(without_blocking_on_list(file, [&] { return outcome(save_workspaces(saved)); }), "ok") << c.what;
+
+        const std::string backup = "workspaces.json.bak" + (i == 0 ? std::string() : "." + std::to_string(i + 1));
+        names.push_back(backup);
+        if (c.text.empty())
+            EXPECT_FALSE(fs::is_regular_file(folder / backup)) << c.what << ": the pipe itself is kept";
+        else
+            EXPECT_EQ(read_file(folder / backup), c.text) << c.what;
+        EXPECT_EQ(*read_workspaces_file(read_file(file)), saved) << c.what;
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names_in(folder), names);
+    EXPECT_EQ(read_file(folder / "workspaces.json.bak"), cases[0].text) << "the first backup is never replaced";
 }
+
+TEST(WorkspacesCommands, ASaveNeverReplacesAListThatChangedSinceItWasRead) {
+    const std::string changed = "Workspace list was changed on disk";
+    const WorkspacesFile mine = record({{"/mine", "M"}}, "/mine");
+    const std::string theirs = write_workspaces_file(record({{"/theirs", "T"}}, "/theirs"));
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& file)> before;  // what happens before the save
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"loaded, then written by another window",
+         [&](const fs::path& file) {
+             write_file(file, write_workspaces_file({}));
+             ASSERT_TRUE(load_workspaces().ok());
+             write_file(file, theirs);
+         },
+         changed},
+        {"found absent, then written by another window",
+         [&](const fs::path& file) {
+             ASSERT_TRUE(load_workspaces().ok());
+             write_file(file, theirs);
+         },
+         changed},
+        {"its load failed, and now another window's list reads",
+         [&](const fs::path& file) {
+             write_file(file, "{");
+             ASSERT_FALSE(load_workspaces().ok());
+             write_file(file, theirs);
+         },
+         changed},
+        {"loaded again after the change",
+         [&](const fs::path& file) {
+             write_file(file, write_workspaces_file({}));
+             ASSERT_TRUE(load_workspaces().ok());
+             write_file(file, theirs);
+             ASSERT_TRUE(load_workspaces().ok());
+         },
+         "ok"},
+        {"never loaded here: a tool that only saves", [&](const fs::path& file) { write_file(file, theirs); }, "ok"},
+        {"loaded, then removed",
+         [&](const fs::path& file) {
+             write_file(file, theirs);
+             ASSERT_TRUE(load_workspaces().ok());
+             fs::remove(file);
+         },
+         "ok"},
+    };
+    for (const Case& c : cases) {
+        TempDir home;
+        ScopedHome env(home.path());
+        const fs::path file = home / ".vantrel" / "workspaces.json";
+        fs::create_directories(file.parent_path());
+        c.before(file);
+        auto saved = save_workspaces(mine);
+        EXPECT_EQ(saved.ok() ? "ok" : saved.error(), c.answer) << c.what;
+        EXPECT_EQ(read_file(file), c.answer == "ok" ? write_workspaces_file(mine) : theirs) << c.what;
+        EXPECT_EQ(names_in(file.parent_path()), std::vector<std::string>{"workspaces.json"}) << c.what;
+    }
+}
+
+TEST(WorkspacesCommands, WhatTheReaderWouldRefuseIsNeverWrittenAndAnUnchangedListNotAtAll) {
+    TempDir home;
+    ScopedHome env(home.path());
+    const fs::path file = home / ".vantrel" / "workspaces.json";
+    // A display name of 1.1 MB: the reader takes at most 1 MiB.
+    const WorkspacesFile huge = record({{"/a", std::string(1'100'000, 'n')}}, "/a");
+    EXPECT_EQ(save_workspaces(huge).error(), "Workspace list is too large");
+    EXPECT_TRUE(fs::is_empty(home.path())) << "nothing is made before the refusal";
+
+    const WorkspacesFile kept = record({{"/k", "K"}}, "/k");
+    ASSERT_TRUE(save_workspaces(kept).ok());
+    EXPECT_EQ(save_workspaces(huge).error(), "Workspace list is too large");
+    EXPECT_EQ(*read_workspaces_file(read_file(file)), kept);
+    ASSERT_TRUE(load_workspaces().ok()) << "the user is never locked out";
+
+    // Saving what the file already holds leaves it alone.
+    fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    const auto long_ago = fs::last_write_time(file);  // as precise as the file system keeps it
+#ifndef _WIN32
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+#endif
+    ASSERT_TRUE(save_workspaces(kept).ok());
+    EXPECT_EQ(fs::last_write_time(file), long_ago);
+#ifndef _WIN32
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+#endif
+    ASSERT_TRUE(save_workspaces(record({}, "/k")).ok());
+    EXPECT_NE(fs::last_write_time(file), long_ago);
+}
+
+#ifndef _WIN32
+// POSIX descriptor limits.
+TEST(WorkspacesCommands, AListThatCannotBeOpenedIsAnErrorNeverAnEmptyList) {
+    TempDir home, kept;
+    ScopedHome env(home.path());
+    const WorkspacesFile saved = record({{kept.str(), "K"}}, kept.str());
+    ASSERT_TRUE(save_workspaces(saved).ok());
+    int errors = 0, loaded = 0;
+    for (int spare = 0; spare <= 8; ++spare) {
+        int lowest_free = ::dup(0);
+        ASSERT_GE(lowest_free, 0);
+        ::close(lowest_free);
+        rlimit previous{};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &previous), 0);
+        rlimit tight = previous;
+        tight.rlim_cur = static_cast<rlim_t>(lowest_free + spare);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+        auto load = load_workspaces();
+        ::setrlimit(RLIMIT_NOFILE, &previous);
+        if (load.ok()) {
+            EXPECT_EQ(*load, saved) << spare << " spare descriptors";
+            ++loaded;
+        } else {
+            EXPECT_EQ(load.error(), "Too many open files") << spare;
+            ++errors;
+        }
+    }
+    EXPECT_GT(errors, 0);
+    EXPECT_GT(loaded, 0);
+}
+#endif
 
 TEST(WorkspacesCommands, SaveReplacesAtomicallyAndFollowsALink) {
     TempDir home, elsewhere;

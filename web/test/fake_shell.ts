@@ -35,7 +35,7 @@ export const named = (calls: Call[], name: string) => calls.filter(([n]) => n ==
 // initial values.
 export async function resetStores(): Promise<void> {
   workspaces.currentWorkspace.set('');
-  await launches.flushSave(); // with no workspace open: drops a pending save
+  await launches.flushSave(); // with no workspace open: drops a pending save, writes nothing
   workspaces.workspaceList.set([]);
   workspaces.currentDisplayName.set('');
   workspaces.profileList.set([]);
@@ -43,4 +43,16 @@ export async function resetStores(): Promise<void> {
   launches.currentLaunchName.set('default');
   launches.currentShared.set(false);
   launches.currentConfig.set({ ...launchConfigDefaults });
+  launches.loadFailure.set(null);
+  launches.saveFailure.set('');
+  workspaces.workspacesSaveFailure.set('');
+}
+
+// Makes `name` the current launch of `workspace`, loaded through the shell,
+// the way the page selects a launch; the calls it makes are left out of
+// `calls`. The shell's handlers must answer `load_launch`.
+export async function openLaunch(calls: Call[], workspace: string, name: string, shared = false): Promise<void> {
+  workspaces.currentWorkspace.set(workspace);
+  await launches.selectLaunch(name, shared);
+  calls.length = 0;
 }

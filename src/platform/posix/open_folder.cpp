@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <ctime>
 
 #include "platform/files.hpp"
@@ -19,6 +20,9 @@ namespace {
 using open_folder_detail::check_name;
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
+
+// The only failures that mean nothing is there.
+bool means_absent(int code) { return code == ENOENT || code == ENOTDIR; }
 
 EntryKind kind_of(const struct stat& st) {
     if (S_ISREG(st.st_mode)) return EntryKind::regular;
@@ -42,9 +46,14 @@ private:
 
 // One open, then a look at what was opened: O_NONBLOCK keeps a pipe from
 // blocking the open, and nothing is read from what is not a regular file.
-Result<std::string> read_capped(int folder, const char* name, int extra_flags, const ReadLimit& limit) {
+// `absent` is set when the open failed because nothing is there.
+Result<std::string> read_capped(int folder, const char* name, int extra_flags, const ReadLimit& limit,
+                                bool* absent = nullptr) {
     int fd = ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | extra_flags);
-    if (fd < 0) return errno_failure();
+    if (fd < 0) {
+        if (absent != nullptr) *absent = means_absent(errno);
+        return errno_failure();
+    }
     Descriptor file(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0) return errno_failure();
@@ -61,7 +70,38 @@ Result<std::string> read_capped(int folder, const char* name, int extra_flags, c
                                            });
 }
 
+// Renames without ever replacing: 0, or the errno value (EEXIST when the
+// new name is taken).
+int rename_without_replacing(int from_fd, const char* from, int to_fd, const char* to) {
+#if defined(__linux__)
+    if (::renameat2(from_fd, from, to_fd, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+#elif defined(__APPLE__)
+    if (::renameatx_np(from_fd, from, to_fd, to, RENAME_EXCL) == 0) return 0;
+    if (errno != ENOTSUP && errno != EINVAL) return errno;
+#endif
+    // A file system without an exclusive rename: a second link is never made
+    // over an existing name.
+    if (::linkat(from_fd, from, to_fd, to, 0) != 0) return errno;
+    if (::unlinkat(from_fd, from, 0) != 0) {
+        int code = errno;
+        ::unlinkat(to_fd, to, 0);
+        return code;
+    }
+    return 0;
+}
+
 }  // namespace
+
+Result<std::optional<OpenFolder>> OpenFolder::open_if_present(const std::filesystem::path& path) {
+    if (auto refused = refuse_nul_byte(path); !refused) return Error{refused.error()};
+    int fd = ::open(path.empty() ? "." : path.c_str(), kFolderFlags);
+    if (fd < 0) {
+        if (means_absent(errno)) return std::optional<OpenFolder>{};
+        return errno_failure();
+    }
+    return std::optional<OpenFolder>(OpenFolder(fd));
+}
 
 Result<OpenFolder> OpenFolder::open(const std::filesystem::path& path) {
     if (auto refused = refuse_nul_byte(path); !refused) return Error{refused.error()};
@@ -111,22 +151,36 @@ Result<OpenFolder> OpenFolder::open_folder(const std::filesystem::path& name) co
     return OpenFolder(fd);
 }
 
+Result<std::optional<OpenFolder>> OpenFolder::open_folder_if_present(const std::filesystem::path& name) const {
+    if (auto valid = check_name(name); !valid) return Error{valid.error()};
+    int fd = ::openat(fd_, name.c_str(), kFolderFlags);
+    if (fd < 0) {
+        if (means_absent(errno)) return std::optional<OpenFolder>{};
+        return errno_failure();
+    }
+    return std::optional<OpenFolder>(OpenFolder(fd));
+}
+
 Status OpenFolder::make_folder(const std::filesystem::path& name) const {
     if (auto valid = check_name(name); !valid) return valid;
     if (::mkdirat(fd_, name.c_str(), 0777) != 0 && errno != EEXIST) return errno_failure();
     return ok_status();
 }
 
-Result<Located> OpenFolder::locate(const std::filesystem::path& name) const {
+// Follows the links from `name` one by one. With `lenient`, a folder that is
+// missing on a link's way ends the walk as absent too; the folder then
+// given is not where anything could be made.
+Result<Located> OpenFolder::follow(const std::filesystem::path& name, bool lenient) const {
     if (auto valid = check_name(name); !valid) return Error{valid.error()};
     int start = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
     if (start < 0) return errno_failure();
     OpenFolder at(start);
     std::filesystem::path current = name;
+    auto missing_on_the_way = [&](int code) { return lenient && means_absent(code); };
     for (int hops = 0; hops <= 40; ++hops) {
         struct stat st {};
         if (::fstatat(at.fd_, current.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT) return Located{std::move(at), std::move(current), EntryKind::absent};
+            if (means_absent(errno)) return Located{std::move(at), std::move(current), EntryKind::absent};
             return errno_failure();
         }
         if (!S_ISLNK(st.st_mode)) return Located{std::move(at), std::move(current), kind_of(st)};
@@ -139,12 +193,18 @@ Result<Located> OpenFolder::locate(const std::filesystem::path& name) const {
         std::filesystem::path leaf = leads_to.filename();
         if (leaf.empty() || leaf == "." || leaf == "..") {
             int fd = ::openat(at.fd_, leads_to.c_str(), kFolderFlags);
-            if (fd < 0) return errno_failure();
+            if (fd < 0) {
+                if (missing_on_the_way(errno)) return Located{std::move(at), std::move(current), EntryKind::absent};
+                return errno_failure();
+            }
             return Located{OpenFolder(fd), ".", EntryKind::folder};
         }
         if (leads_to.has_parent_path()) {
             int fd = ::openat(at.fd_, leads_to.parent_path().c_str(), kFolderFlags);
-            if (fd < 0) return errno_failure();
+            if (fd < 0) {
+                if (missing_on_the_way(errno)) return Located{std::move(at), std::move(current), EntryKind::absent};
+                return errno_failure();
+            }
             at = OpenFolder(fd);
         }
         current = std::move(leaf);
@@ -188,13 +248,18 @@ Result<std::string> OpenFolder::read_file(const std::filesystem::path& name, con
     return read_capped(fd_, name.c_str(), O_NOFOLLOW, limit);
 }
 
-Status OpenFolder::replace_file(const std::filesystem::path& name, std::string_view content) const {
-    if (auto valid = check_name(name); !valid) return valid;
-    struct stat existing {};
-    bool exists = ::fstatat(fd_, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
-    if (exists && S_ISDIR(existing.st_mode)) return errno_failure(EISDIR);
-    bool keep_mode = exists && S_ISREG(existing.st_mode);
+Result<std::optional<std::string>> OpenFolder::read_file_if_present(const std::filesystem::path& name,
+                                                                    const ReadLimit& limit) const {
+    if (auto valid = check_name(name); !valid) return Error{valid.error()};
+    bool absent = false;
+    auto bytes = read_capped(fd_, name.c_str(), O_NOFOLLOW, limit, &absent);
+    if (absent) return std::optional<std::string>{};
+    if (!bytes) return Error{bytes.error()};
+    return std::optional<std::string>(std::move(*bytes));
+}
 
+Result<std::filesystem::path> OpenFolder::write_temporary(const std::filesystem::path& name, std::string_view content,
+                                                          std::optional<unsigned> mode) const {
     std::filesystem::path temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
@@ -211,19 +276,53 @@ Status OpenFolder::replace_file(const std::filesystem::path& name, std::string_v
         return errno_failure(code);
     };
     if (int code = write_all(fd, content)) return abandon(code, true);
-    if (keep_mode && ::fchmod(fd, existing.st_mode & 07777) != 0) return abandon(errno, true);
+    if (mode && ::fchmod(fd, static_cast<mode_t>(*mode)) != 0) return abandon(errno, true);
     if (::fsync(fd) != 0) return abandon(errno, true);
     if (::close(fd) != 0) return abandon(errno, false);
-    if (::renameat(fd_, temporary.c_str(), fd_, name.c_str()) != 0) return abandon(errno, false);
+    return temporary;
+}
+
+Status OpenFolder::replace_file(const std::filesystem::path& name, std::string_view content) const {
+    if (auto valid = check_name(name); !valid) return valid;
+    struct stat existing {};
+    bool exists = ::fstatat(fd_, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) return errno_failure(EISDIR);
+    bool keep_mode = exists && S_ISREG(existing.st_mode);
+    // A read-only file says "not this one": root would be let through by the
+    // system, so its mode bits decide as well.
+    if (keep_mode && ((existing.st_mode & 0222) == 0 || ::faccessat(fd_, name.c_str(), W_OK, AT_EACCESS) != 0))
+        return errno_failure(EACCES);
+
+    auto temporary =
+        write_temporary(name, content, keep_mode ? std::optional<unsigned>(existing.st_mode & 07777) : std::nullopt);
+    if (!temporary) return Error{temporary.error()};
+    if (::renameat(fd_, temporary->c_str(), fd_, name.c_str()) != 0) {
+        int code = errno;
+        ::unlinkat(fd_, temporary->c_str(), 0);
+        return errno_failure(code);
+    }
     return ok_status();
 }
 
-Status OpenFolder::rename(const std::filesystem::path& name, const OpenFolder& to,
-                          const std::filesystem::path& to_name) const {
-    if (auto valid = check_name(name); !valid) return valid;
-    if (auto valid = check_name(to_name); !valid) return valid;
-    if (::renameat(fd_, name.c_str(), to.fd_, to_name.c_str()) != 0) return errno_failure();
-    return ok_status();
+Result<bool> OpenFolder::create_file(const std::filesystem::path& name, std::string_view content) const {
+    if (auto valid = check_name(name); !valid) return Error{valid.error()};
+    auto temporary = write_temporary(name, content, std::nullopt);
+    if (!temporary) return Error{temporary.error()};
+    int code = rename_without_replacing(fd_, temporary->c_str(), fd_, name.c_str());
+    if (code != 0) ::unlinkat(fd_, temporary->c_str(), 0);
+    if (code == EEXIST) return false;
+    if (code != 0) return errno_failure(code);
+    return true;
+}
+
+Result<bool> OpenFolder::rename(const std::filesystem::path& name, const OpenFolder& to,
+                                const std::filesystem::path& to_name) const {
+    if (auto valid = check_name(name); !valid) return Error{valid.error()};
+    if (auto valid = check_name(to_name); !valid) return Error{valid.error()};
+    int code = rename_without_replacing(fd_, name.c_str(), to.fd_, to_name.c_str());
+    if (code == EEXIST) return false;
+    if (code != 0) return errno_failure(code);
+    return true;
 }
 
 Status OpenFolder::remove_file(const std::filesystem::path& name) const {

@@ -20,6 +20,12 @@ using open_folder_detail::check_name;
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// The only failures that mean nothing is there.
+bool means_absent(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
+
+// What a rename that may not replace answers when the name is taken.
+bool name_taken(DWORD code) { return code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS; }
+
 Error system_failure(DWORD code = GetLastError()) { return windows_failure(code); }
 
 Error generic_failure(std::errc code) { return fail(error_text(std::make_error_code(code))); }
@@ -76,11 +82,17 @@ bool is_plain_folder(DWORD attributes) {
 bool is_link_tag(DWORD tag) { return tag == IO_REPARSE_TAG_SYMLINK || tag == IO_REPARSE_TAG_MOUNT_POINT; }
 
 // Opened once and looked at before anything is read; with `no_follow`, a
-// link in the file's place is refused.
-Result<std::string> read_capped(const std::wstring& path, const ReadLimit& limit, bool no_follow) {
+// link in the file's place is refused. `absent` is set when the open failed
+// because nothing is there.
+Result<std::string> read_capped(const std::wstring& path, const ReadLimit& limit, bool no_follow,
+                                bool* absent = nullptr) {
     DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (no_follow ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     Handle file(CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr));
-    if (!file.valid()) return system_failure();
+    if (!file.valid()) {
+        DWORD code = GetLastError();
+        if (absent != nullptr) *absent = means_absent(code);
+        return system_failure(code);
+    }
     FILE_ATTRIBUTE_TAG_INFO tag{};
     if (!GetFileInformationByHandleEx(file.get(), FileAttributeTagInfo, &tag, sizeof tag)) return system_failure();
     if (tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) return generic_failure(std::errc::is_a_directory);
@@ -119,6 +131,25 @@ Result<OpenFolder> OpenFolder::open(const std::filesystem::path& path) {
     return OpenFolder(folder.release(), std::move(*final));
 }
 
+Result<std::optional<OpenFolder>> OpenFolder::open_if_present(const std::filesystem::path& path) {
+    if (auto refused = refuse_nul_byte(path); !refused) return Error{refused.error()};
+    const std::wstring text = path.empty() ? L"." : path.native();
+    Handle folder(CreateFileW(text.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                              nullptr));
+    if (!folder.valid()) {
+        DWORD code = GetLastError();
+        if (means_absent(code)) return std::optional<OpenFolder>{};
+        return system_failure(code);
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(folder.get(), &info)) return system_failure();
+    if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return std::optional<OpenFolder>{};  // not a directory
+    auto final = final_path(folder.get());
+    if (!final) return system_failure();
+    return std::optional<OpenFolder>(OpenFolder(folder.release(), std::move(*final)));
+}
+
 OpenFolder::OpenFolder(OpenFolder&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) {
     other.handle_ = nullptr;
 }
@@ -150,6 +181,11 @@ Result<OpenFolder> OpenFolder::open_folder(const std::filesystem::path& name) co
     return open(child(name));
 }
 
+Result<std::optional<OpenFolder>> OpenFolder::open_folder_if_present(const std::filesystem::path& name) const {
+    if (auto valid = check_name(name); !valid) return Error{valid.error()};
+    return open_if_present(child(name));
+}
+
 Status OpenFolder::make_folder(const std::filesystem::path& name) const {
     if (auto valid = check_name(name); !valid) return valid;
     if (!CreateDirectoryW(child(name).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
@@ -157,17 +193,17 @@ Status OpenFolder::make_folder(const std::filesystem::path& name) const {
     return ok_status();
 }
 
-Result<Located> OpenFolder::locate(const std::filesystem::path& name) const {
+Result<Located> OpenFolder::follow(const std::filesystem::path& name, bool lenient) const {
     if (auto valid = check_name(name); !valid) return Error{valid.error()};
     const std::wstring path = child(name);
     Handle entry(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!entry.valid()) {
         DWORD code = GetLastError();
-        bool missing = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
-        // Only an entry that is not there at all is absent here: a link
-        // that leads nowhere is not followed.
-        if (!missing || GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return system_failure(code);
+        // Without `lenient`, only an entry that is not there at all is
+        // absent: a link that leads nowhere is not followed.
+        bool absent = means_absent(code) && (lenient || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES);
+        if (!absent) return system_failure(code);
         auto here = open(path_);
         if (!here) return Error{here.error()};
         return Located{std::move(*here), name, EntryKind::absent};
@@ -213,13 +249,17 @@ Result<std::string> OpenFolder::read_file(const std::filesystem::path& name, con
     return read_capped(child(name), limit, true);
 }
 
-Status OpenFolder::replace_file(const std::filesystem::path& name, std::string_view content) const {
-    if (auto valid = check_name(name); !valid) return valid;
-    const std::wstring target = child(name);
-    DWORD existing = GetFileAttributesW(target.c_str());
-    if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_DIRECTORY))
-        return generic_failure(std::errc::is_a_directory);
+Result<std::optional<std::string>> OpenFolder::read_file_if_present(const std::filesystem::path& name,
+                                                                    const ReadLimit& limit) const {
+    if (auto valid = check_name(name); !valid) return Error{valid.error()};
+    bool absent = false;
+    auto bytes = read_capped(child(name), limit, true, &absent);
+    if (absent) return std::optional<std::string>{};
+    if (!bytes) return Error{bytes.error()};
+    return std::optional<std::string>(std::move(*bytes));
+}
 
+Result<std::wstring> OpenFolder::write_temporary(const std::filesystem::path& name, std::string_view content) const {
     std::wstring temporary;
     HANDLE made = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 16 && made == INVALID_HANDLE_VALUE; ++attempt) {
@@ -244,21 +284,52 @@ Status OpenFolder::replace_file(const std::filesystem::path& name, std::string_v
     }
     if (!FlushFileBuffers(file.get())) return abandon(GetLastError());
     CloseHandle(file.release());
-    if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return temporary;
+}
+
+Status OpenFolder::replace_file(const std::filesystem::path& name, std::string_view content) const {
+    if (auto valid = check_name(name); !valid) return valid;
+    const std::wstring target = child(name);
+    DWORD existing = GetFileAttributesW(target.c_str());
+    if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_DIRECTORY))
+        return generic_failure(std::errc::is_a_directory);
+    if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY))
+        return generic_failure(std::errc::permission_denied);
+
+    auto temporary = write_temporary(name, content);
+    if (!temporary) return Error{temporary.error()};
+    if (!MoveFileExW(temporary->c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         DWORD code = GetLastError();
-        DeleteFileW(temporary.c_str());
+        DeleteFileW(temporary->c_str());
         return system_failure(code);
     }
     return ok_status();
 }
 
-Status OpenFolder::rename(const std::filesystem::path& name, const OpenFolder& to,
-                          const std::filesystem::path& to_name) const {
-    if (auto valid = check_name(name); !valid) return valid;
-    if (auto valid = check_name(to_name); !valid) return valid;
-    if (!MoveFileExW(child(name).c_str(), to.child(to_name).c_str(), MOVEFILE_REPLACE_EXISTING))
-        return system_failure();
-    return ok_status();
+Result<bool> OpenFolder::create_file(const std::filesystem::path& name, std::string_view content) const {
+    if (auto valid = check_name(name); !valid) return Error{valid.error()};
+    auto temporary = write_temporary(name, content);
+    if (!temporary) return Error{temporary.error()};
+    // Without MOVEFILE_REPLACE_EXISTING the move fails on a taken name.
+    if (!MoveFileExW(temporary->c_str(), child(name).c_str(), MOVEFILE_WRITE_THROUGH)) {
+        DWORD code = GetLastError();
+        DeleteFileW(temporary->c_str());
+        if (name_taken(code)) return false;
+        return system_failure(code);
+    }
+    return true;
+}
+
+Result<bool> OpenFolder::rename(const std::filesystem::path& name, const OpenFolder& to,
+                                const std::filesystem::path& to_name) const {
+    if (auto valid = check_name(name); !valid) return Error{valid.error()};
+    if (auto valid = check_name(to_name); !valid) return Error{valid.error()};
+    if (!MoveFileExW(child(name).c_str(), to.child(to_name).c_str(), 0)) {
+        DWORD code = GetLastError();
+        if (name_taken(code)) return false;
+        return system_failure(code);
+    }
+    return true;
 }
 
 Status OpenFolder::remove_file(const std::filesystem::path& name) const {

@@ -82,4 +82,58 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
     return result;
 }
 
+InvokeSession::InvokeSession(const std::string& tool, const ProcessOptions& options) {
+    int in_pipe[2], out_pipe[2];
+    if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+        dup2(in_pipe[0], 0);
+        dup2(out_pipe[1], 1);
+        if (options.cwd && chdir(options.cwd->c_str()) != 0) _exit(126);
+        for (const auto& [name, value] : options.env) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+        execl(tool.c_str(), tool.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    in_ = in_pipe[1];
+    out_ = out_pipe[0];
+    signal(SIGPIPE, SIG_IGN);
+}
+
+InvokeSession::~InvokeSession() {
+    close(in_);  // the tool ends at the end of its input
+    close(out_);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+}
+
+std::string InvokeSession::ask(const std::string& request) {
+    std::string line = request + "\n";
+    for (std::size_t written = 0; written < line.size();) {
+        ssize_t n = write(in_, line.data() + written, line.size() - written);
+        if (n <= 0) return "";
+        written += static_cast<std::size_t>(n);
+    }
+    for (;;) {
+        if (auto end = pending_.find('\n'); end != std::string::npos) {
+            std::string answer = pending_.substr(0, end);
+            pending_.erase(0, end + 1);
+            return answer;
+        }
+        pollfd p{out_, POLLIN, 0};
+        if (poll(&p, 1, 60'000) <= 0) return "";
+        char buf[4096];
+        ssize_t n = read(out_, buf, sizeof buf);
+        if (n <= 0) return "";
+        pending_.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
 }  // namespace vantrel::test

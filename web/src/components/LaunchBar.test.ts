@@ -17,18 +17,27 @@ afterEach(() => {
 // A workspace "/w" whose launches live in `stored`; commands change it as
 // the back end would, and refuse what the back end refuses.
 let stored: LaunchEntry[];
+let read: Set<string>;
 let calls: Call[];
 const sent = (name: string) => named(calls, name);
 const settle = () => new Promise((r) => setTimeout(r, 0));
 
 function open(list: LaunchEntry[], selected: LaunchEntry) {
   stored = [...list];
+  read = new Set();
   calls = fakeShell({
     list_launches: () => [...stored],
-    load_launch: () => ({ ...launchConfigDefaults }),
+    load_launch: (a) => {
+      read.add(`${a.shared}:${a.name}`);
+      return { ...launchConfigDefaults };
+    },
+    // Only over a file it has read; any other name it holds, whatever the
+    // letter case, is refused.
     save_launch: (a) => {
-      if (!stored.some((l) => l.name === a.name && l.shared === a.shared))
-        stored.push({ name: a.name as string, shared: a.shared as boolean });
+      const name = a.name as string;
+      const held = stored.find((l) => l.name.toLowerCase() === name.toLowerCase() && l.shared === a.shared);
+      if (held && !(held.name === name && read.has(`${a.shared}:${name}`))) throw `Launch '${name}' already exists`;
+      if (!held) stored.push({ name, shared: a.shared as boolean });
       return null;
     },
     rename_launch: (a) => {
@@ -160,17 +169,26 @@ describe('LaunchBar New and Clone', () => {
     expect(bar.select().value).toBe('local:dev-copy');
   });
 
+  // A name the page lists is refused before anything is sent; one only on
+  // disk (written after the listing) is refused by the back end.
   it.each([
-    ['+', 'dev'],
-    ['Clone', 'dev'],
-  ])('%s refuses a name the scope already holds', async (button, answer) => {
+    ['+', 'dev', []],
+    ['+', 'DEV', []],
+    ['Clone', 'Dev', []],
+    ['+', 'ext', ['ext']],
+    ['Clone', 'EXT', ['EXT']],
+  ])('%s under %s is refused whatever the case, and nothing changes', async (button, answer, sentSaves) => {
     vi.spyOn(window, 'prompt').mockReturnValue(answer);
     const alert = vi.spyOn(window, 'alert').mockImplementation(() => {});
     const bar = open([local('dev'), shared('other')], local('dev'));
+    stored.push(local('ext'));
     await fireEvent.click(bar.getByText(button));
     await settle();
-    expect(alert).toHaveBeenCalledWith("Launch 'dev' already exists");
-    expect(sent('save_launch')).toEqual([]);
+    expect(alert).toHaveBeenCalledWith(`Launch '${answer}' already exists`);
+    expect(sent('save_launch').map((a) => a.name)).toEqual(sentSaves);
+    expect(sent('list_launches')).toEqual([]);
+    expect(stored).toEqual([local('dev'), shared('other'), local('ext')]);
+    expect(bar.select().value).toBe('local:dev');
   });
 });
 

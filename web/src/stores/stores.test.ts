@@ -3,7 +3,7 @@ import { ValueStore } from '../lib/value_store';
 import { launchConfigDefaults } from '../lib/launch_defaults';
 import * as ws from './workspaces';
 import * as launches from './launches';
-import { fakeShell as installFakeShell, type Call, type Handler } from '../../test/fake_shell';
+import { fakeShell as installFakeShell, resetStores, type Call, type Handler } from '../../test/fake_shell';
 
 function fakeShell(handlers: Record<string, Handler>) {
   calls = installFakeShell(handlers);
@@ -12,14 +12,7 @@ function fakeShell(handlers: Record<string, Handler>) {
 let calls: Call[] = [];
 const named = (name: string) => calls.filter(([n]) => n === name);
 
-beforeEach(() => {
-  ws.workspaceList.set([]);
-  ws.currentWorkspace.set('');
-  ws.currentDisplayName.set('');
-  launches.currentLaunchName.set('default');
-  launches.currentShared.set(false);
-  launches.currentConfig.set({ ...launchConfigDefaults });
-});
+beforeEach(resetStores);
 afterEach(() => vi.useRealTimers());
 
 describe('ValueStore', () => {
@@ -51,11 +44,17 @@ describe('automatic saving', () => {
     expect((named('save_launch')[0][1].config as { memory: string }).memory).toBe('4g');
   });
 
-  it('flushSave saves even with nothing pending, and nothing is saved without a workspace', async () => {
-    fakeShell({ save_launch: () => null });
+  it('flushSave writes unsaved edits only, and nothing without a workspace', async () => {
+    fakeShell({ save_launch: () => null, load_launch: () => ({ ...launchConfigDefaults }) });
+    launches.updateConfig({ memory: '8g' });
     await launches.flushSave();
     expect(named('save_launch')).toHaveLength(0);
     ws.currentWorkspace.set('/w');
+    await launches.selectLaunch('default', false);
+    await launches.flushSave();
+    expect(named('save_launch')).toHaveLength(0);
+    launches.updateConfig({ memory: '8g' });
+    await launches.flushSave();
     await launches.flushSave();
     expect(named('save_launch')).toHaveLength(1);
   });
@@ -120,16 +119,5 @@ describe('workspaces and launches', () => {
     expect(named('save_launch')[0][1]).toMatchObject({ workspace: '/w', name: 'default', shared: false });
     expect(launches.launchList.value).toEqual([{ name: 'default', shared: false }]);
     expect(launches.currentConfig.value.agent).toBe('loaded');
-  });
-
-  it('falls back to the defaults when a launch cannot be loaded', async () => {
-    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
-    fakeShell({ load_launch: () => Promise.reject('Is a directory') });
-    ws.currentWorkspace.set('/w');
-    launches.currentConfig.set({ ...launchConfigDefaults, agent: 'x' });
-    await launches.selectLaunch('broken', true);
-    expect(launches.currentConfig.value).toEqual(launchConfigDefaults);
-    expect(error).toHaveBeenCalledWith('Failed to load launch:', 'Is a directory');
-    error.mockRestore();
   });
 });

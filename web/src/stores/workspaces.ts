@@ -7,6 +7,8 @@ export const workspaceList = new ValueStore<WorkspaceEntry[]>([]);
 export const currentWorkspace = new ValueStore<string>('');
 export const currentDisplayName = new ValueStore<string>('');
 export const profileList = new ValueStore<ProfileEntry[]>([]);
+// The error of the last save of the list that failed, until one succeeds.
+export const workspacesSaveFailure = new ValueStore<string>('');
 
 // Run before the open workspace changes, so that work tied to the old one
 // (a pending automatic save) finishes against it first.
@@ -44,10 +46,11 @@ export async function selectWorkspace(path: string): Promise<void> {
 
 export async function addWorkspace(path: string, displayName = ''): Promise<void> {
   // Adding a remembered workspace again keeps the name the user gave it.
-  const previous = workspaceList.value.find((w) => w.path === path);
-  const name = displayName === '' && previous ? previous.displayName : displayName;
-  workspaceList.set([{ path, displayName: name }, ...workspaceList.value.filter((w) => w.path !== path)]);
-  await saveWorkspaces(path);
+  await changeWorkspaces((list) => {
+    const previous = list.find((w) => w.path === path);
+    const name = displayName === '' && previous ? previous.displayName : displayName;
+    return [{ path, displayName: name }, ...list.filter((w) => w.path !== path)];
+  }, path);
   await selectWorkspace(path);
 }
 
@@ -56,14 +59,36 @@ export async function addWorkspace(path: string, displayName = ''): Promise<void
 export async function setDisplayName(name: string, workspace: string = currentWorkspace.value): Promise<void> {
   const open = currentWorkspace.value;
   if (workspace === open) currentDisplayName.set(name);
-  workspaceList.set(workspaceList.value.map((w) => (w.path === workspace ? { ...w, displayName: name } : w)));
-  await saveWorkspaces(open);
+  await changeWorkspaces((list) => list.map((w) => (w.path === workspace ? { ...w, displayName: name } : w)), open);
+}
+
+const CHANGED_ON_DISK = 'Workspace list was changed on disk';
+
+// Applies a change to the list and stores it. When another program changed
+// the stored list since this window read or wrote it, the change is applied
+// once more to the list as it now stands, so that neither is lost.
+async function changeWorkspaces(change: (list: WorkspaceEntry[]) => WorkspaceEntry[], lastUsed: string): Promise<void> {
+  workspaceList.set(change(workspaceList.value));
+  try {
+    await saveWorkspaces(lastUsed);
+  } catch (error) {
+    if (String(error) !== CHANGED_ON_DISK) return saveFailed(error);
+    try {
+      const file = await invoke<WorkspacesFile>('load_workspaces', {});
+      workspaceList.set(change(file.workspaces));
+      await saveWorkspaces(lastUsed);
+    } catch (again) {
+      saveFailed(again);
+    }
+  }
 }
 
 async function saveWorkspaces(lastUsed: string): Promise<void> {
-  try {
-    await invoke<null>('save_workspaces', { data: { workspaces: workspaceList.value, lastUsed } });
-  } catch (error) {
-    console.error('Failed to save workspaces:', error);
-  }
+  await invoke<null>('save_workspaces', { data: { workspaces: workspaceList.value, lastUsed } });
+  workspacesSaveFailure.set('');
+}
+
+function saveFailed(error: unknown): void {
+  console.error('Failed to save workspaces:', error);
+  workspacesSaveFailure.set(String(error));
 }
