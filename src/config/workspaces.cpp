@@ -5,6 +5,7 @@
 #include "config/seen_files.hpp"
 #include "config/stored_file.hpp"
 #include "platform/files.hpp"
+#include "platform/folder_entries.hpp"
 #include "platform/home_folder.hpp"
 #include "platform/open_folder.hpp"
 #include "platform/paths.hpp"
