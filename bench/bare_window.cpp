@@ -2,7 +2,9 @@
 // One GTK window with a WebKit web view that loads one page from a custom
 // scheme; the page makes one call, which writes the file FOLDER/ready (to a
 // temporary file, flushed, renamed, as the application writes a launch
-// file) and answers. It carries the application's start-up timing.
+// file) and answers. It carries the application's start-up timing and
+// takes the GPU path the application takes (VANTREL_GPU, else the GL
+// renderer).
 //   bare-window FOLDER
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -11,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell_gtk/gpu_path_choice.hpp"
 #include "shell_gtk/startup_trace.hpp"
 
 namespace vantrel::bench {
@@ -55,6 +58,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot open an X11 display\n");
         return 1;
     }
+    const vantrel::shell::GpuPath gpu_path = vantrel::shell::gtk::gpu_path_for(gdk_display_get_default());
 
     std::string data_dir = std::string(g_get_user_data_dir()) + "/vantrel-bare-window";
     std::string cache_dir = std::string(g_get_user_cache_dir()) + "/vantrel-bare-window";
@@ -80,6 +84,7 @@ int main(int argc, char** argv) {
     GtkWidget* view = GTK_WIDGET(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
     g_object_unref(content);
+    vantrel::shell::gtk::apply_gpu_path(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)), gpu_path);
     gtk_container_add(GTK_CONTAINER(window), view);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     gtk_widget_show_all(window);

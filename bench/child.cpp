@@ -1,6 +1,5 @@
 #include "child.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,9 +8,10 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
 #include <thread>
 
+#include "cleanup.hpp"
+#include "proc_files.hpp"
 #include "report.hpp"
 
 extern char** environ;
@@ -21,40 +21,7 @@ namespace {
 
 constexpr auto kStopGrace = std::chrono::seconds(5);
 
-// The parent id and state of a process, from /proc/PID/stat; state 0 when
-// it is gone. The name in parentheses may hold spaces, so the fields are
-// read after its last ")".
-std::pair<pid_t, char> parent_and_state(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::size_t close = text.rfind(')');
-    if (close == std::string::npos || close + 4 >= text.size()) return {0, 0};
-    char state = text[close + 2];
-    return {static_cast<pid_t>(std::atoi(text.c_str() + close + 4)), state};
-}
-
-bool gone(pid_t pid) {
-    char state = parent_and_state(pid).second;
-    return state == 0 || state == 'Z' || state == 'X';
-}
-
 }  // namespace
-
-std::vector<pid_t> process_tree(pid_t root) {
-    std::vector<std::pair<pid_t, pid_t>> parents;  // (pid, parent)
-    if (DIR* proc = opendir("/proc")) {
-        while (dirent* entry = readdir(proc)) {
-            pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-            if (pid > 0) parents.emplace_back(pid, parent_and_state(pid).first);
-        }
-        closedir(proc);
-    }
-    std::vector<pid_t> tree = {root};
-    for (std::size_t i = 0; i < tree.size(); ++i)
-        for (auto [pid, parent] : parents)
-            if (parent == tree[i]) tree.push_back(pid);
-    return tree;
-}
 
 Child::Child(const ChildOptions& options) {
     int in_pipe[2], out_pipe[2];
@@ -67,8 +34,16 @@ Child::Child(const ChildOptions& options) {
     if (!options.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    // This program blocks the signals that end it and ignores SIGPIPE; the
+    // child gets neither.
+    sigset_t none, pipe_signal;
+    sigemptyset(&none);
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &pipe_signal);
 
     std::map<std::string, std::string> variables;
     for (char** e = environ; *e != nullptr; ++e) {
@@ -85,12 +60,17 @@ Child::Child(const ChildOptions& options) {
     for (auto& e : env_text) envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    int failed = posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data());
+    int failed = 0;
+    pid_ = spawn_registered([&] {
+        pid_t pid = -1;
+        failed = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+        return failed == 0 ? pid : -1;
+    });
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(in_pipe[0]);
     ::close(out_pipe[1]);
-    if (failed != 0) die("cannot start " + options.argv[0] + ": " + strerror(failed));
+    if (pid_ < 0) die("cannot start " + options.argv[0] + ": " + (failed != 0 ? strerror(failed) : "ending"));
     in_ = in_pipe[1];
     out_ = out_pipe[0];
     signal(SIGPIPE, SIG_IGN);
@@ -140,29 +120,31 @@ std::optional<std::string> Child::read_line(std::chrono::steady_clock::time_poin
 }
 
 bool Child::running() {
-    if (reaped_) return false;
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) reaped_ = true;
-    return !reaped_;
+    // Not reaped here: while the leader is a zombie its id, and so its
+    // process group's, cannot be taken by another process, and stop() can
+    // still end the group's members that it left behind.
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
+    return info.si_pid == 0;
 }
 
 void Child::stop() {
     if (pid_ < 0) return;
     std::vector<pid_t> tree = process_tree(pid_);
     for (int signal_number : {SIGTERM, SIGKILL}) {
+        ::kill(-pid_, signal_number);
         for (pid_t pid : tree) ::kill(pid, signal_number);
         auto deadline = std::chrono::steady_clock::now() + kStopGrace;
         bool all_gone = false;
         while (!all_gone && std::chrono::steady_clock::now() < deadline) {
-            running();  // reaps our own child
             all_gone = true;
-            for (pid_t pid : tree) all_gone = all_gone && gone(pid);
+            for (pid_t pid : tree) all_gone = all_gone && has_ended(pid);
             if (!all_gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         if (all_gone) break;
     }
-    if (!reaped_) ::waitpid(pid_, nullptr, 0);
-    reaped_ = true;
+    ::waitpid(pid_, nullptr, 0);
+    forget_process_group(pid_);
     pid_ = -1;
 }
 

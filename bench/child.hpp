@@ -1,7 +1,7 @@
 #pragma once
 // A program the benchmark starts and talks to: its standard input and one of
-// its output streams through pipes, in a process group of its own. Linux
-// only, like the benchmark.
+// its output streams through pipes, in a process group of its own that
+// clean_up() ends on every way out. Linux only, like the benchmark.
 #include <sys/types.h>
 
 #include <chrono>
@@ -28,13 +28,16 @@ public:
     Child& operator=(const Child&) = delete;
 
     pid_t pid() const { return pid_; }
+    // The stream it writes to, for poll(); -1 once it has ended.
+    int output_fd() const { return out_; }
     void write_line(std::string_view line);
     // The next line it prints, without its line feed; nullopt when none
     // came by the deadline or the stream ended.
     std::optional<std::string> read_line(std::chrono::steady_clock::time_point deadline);
+    // Whether it has not ended yet; it is reaped only by stop().
     bool running();
-    // Ends it and every process below it (SIGTERM, then SIGKILL after a few
-    // seconds) and reaps it.
+    // Ends its process group and every process below it (SIGTERM, then
+    // SIGKILL after a few seconds) and reaps it.
     void stop();
 
 private:
@@ -42,10 +45,6 @@ private:
     int in_ = -1;
     int out_ = -1;
     std::string pending_;
-    bool reaped_ = false;
 };
-
-// The process and every process below it, by their parent ids.
-std::vector<pid_t> process_tree(pid_t root);
 
 }  // namespace vantrel::bench

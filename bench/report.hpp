@@ -25,7 +25,14 @@ std::string target_text(const std::string& rule, bool met);
 // Milliseconds on the steady clock, for intervals within one process.
 double steady_ms();
 
-// Stops the program with a message on standard error.
+// Milliseconds of CPU time that the calling thread has used.
+double thread_cpu_ms();
+
+// Milliseconds since the epoch, the clock of the page's own times
+// (performance.timeOrigin + performance.now()).
+double epoch_ms();
+
+// Stops the program with a message on standard error, after clean_up().
 [[noreturn]] void die(const std::string& message);
 
 }  // namespace vantrel::bench

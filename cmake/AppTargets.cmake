@@ -70,6 +70,9 @@ vantrel_embed_files("${gen}/page_scripts.cpp" vantrel::shell
                     "open_links_script=${CMAKE_CURRENT_SOURCE_DIR}/shell/scripts/open_links.js"
                     "startup_trace_script=${CMAKE_CURRENT_SOURCE_DIR}/shell/scripts/startup_trace.js")
 
+vantrel_embed_files("${gen}/installed_face_css.cpp" vantrel::shell::gtk
+                    "installed_face_style_sheet=${CMAKE_CURRENT_SOURCE_DIR}/shell_gtk/installed_face.css")
+
 # --- layers (cmake/Layers.cmake) ---------------------------------------------------
 # The compiled-in context: identity, window, permission set, icons.
 vantrel_layer(manifest USES json
@@ -88,10 +91,13 @@ target_link_libraries(vantrel_assets PUBLIC vantrel_manifest PRIVATE vantrel_war
 vantrel_layer(shell USES manifest commands SOURCES "${gen}/page_scripts.cpp")
 
 # GTK 3 + WebKitGTK 4.1: the only place GTK is included.
-vantrel_layer(shell_gtk USES shell LINK PkgConfig::GTK3 PkgConfig::WEBKITGTK)
+vantrel_layer(shell_gtk USES shell SOURCES "${gen}/installed_face_css.cpp"
+              LINK PkgConfig::GTK3 PkgConfig::WEBKITGTK PkgConfig::EGL)
 
 # Start-up and window setup with the page this build carries, written
 # against the neutral shell: the executable links the shell it runs on.
 vantrel_layer(app USES shell EXCLUDE main.cpp LINK vantrel_assets)
 add_executable(vantrel-ui app/main.cpp)
 target_link_libraries(vantrel-ui PRIVATE vantrel_app vantrel_shell_gtk vantrel_warnings)
+
+include(${PROJECT_SOURCE_DIR}/cmake/DesktopInstall.cmake)

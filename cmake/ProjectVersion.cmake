@@ -1,7 +1,10 @@
-# The program's version lives in project() alone. This module checks that
-# the page's package files carry the same one and derives what else needs it:
-# the manifest's version header (target vantrel_version) and the Windows
-# resource file (VANTREL_WINDOWS_RC).
+# The program's version lives in project() alone, and its name and
+# identifier here. This module checks that the page's package files carry
+# the same version and derives what else needs them: the manifest's header
+# (target vantrel_version), the Windows resource file (VANTREL_WINDOWS_RC)
+# and the desktop files that cmake/DesktopInstall.cmake installs.
+set(VANTREL_APP_ID com.vantrel.ui)
+
 if(NOT PROJECT_VERSION MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+$")
   message(FATAL_ERROR "The project version \"${PROJECT_VERSION}\" is not MAJOR.MINOR.PATCH: the manifest "
                       "and the Windows version resource need all three numbers.")

@@ -1,15 +1,34 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on Debian 12, and nothing twice.
+#   install-deps.sh           everything: the builds, the tests and the package
+#   install-deps.sh package   only what building the application and its
+#                             Debian package needs (scripts/package.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
   cmake ninja-build g++ pkg-config git
-  nlohmann-json3-dev libbrotli-dev libgtk-3-dev libwebkit2gtk-4.1-dev libcpp-httplib-dev
-  googletest libgtest-dev unicode-data
-  clang clang-format libclang-rt-14-dev g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
-  xvfb xauth xdotool x11-utils xterm chromium imagemagick
+  nlohmann-json3-dev libbrotli-dev libgtk-3-dev libwebkit2gtk-4.1-dev libegl-dev libcpp-httplib-dev
+  dpkg-dev
+  # Unicode's case folding, from which the build makes its table.
+  unicode-data
+  # At run time: Arial of the page's font stack, as Liberation Sans.
+  fonts-liberation2
 )
+case "${1:-all}" in
+  package) ;;
+  all)
+    packages+=(
+      googletest libgtest-dev
+      clang clang-format libclang-rt-14-dev g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
+      xvfb xauth xdotool x11-utils xterm chromium imagemagick
+      lintian desktop-file-utils appstream libglib2.0-bin
+      # The benchmark's screen watch (scripts/bench.sh).
+      libx11-dev libxext-dev libxdamage-dev
+    )
+    ;;
+  *) echo "usage: $0 [package]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

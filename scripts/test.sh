@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the Windows build's
 # tests under wine, the fuzzers, the default build (unit, contract, page,
-# browser and smoke tests) and the sanitizer build. The first failure stops it.
+# browser and smoke tests), the Debian package and the sanitizer build. The
+# first failure stops it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -16,14 +17,15 @@ ctest --preset windows-wine -j "$jobs"
 
 # Fuzzing: the launch-file reader, the launch-configuration JSON reader and
 # the read-after-write of generated configurations; the workspace-list reader,
-# the dispatcher's argument reading and the lossy UTF-8 text of answers. Each
+# the dispatcher's argument reading, the lossy UTF-8 text of answers and the
+# bounded output of the programs the program starts. Each
 # runs for a fixed number of inputs from the committed seeds (new inputs go to
 # a scratch folder, never into fuzz/corpus; a failing input is kept in
 # build-fuzz/).
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$jobs"
 for target in launch_file:20000 launch_config_json:50000 launch_round_trip:30000 \
-              workspace_list:40000 command_args:40000 lossy_answer:50000; do
+              workspace_list:40000 command_args:40000 lossy_answer:50000 captured_output:50000; do
   name=${target%%:*}
   scratch=build-fuzz/corpus/$name
   rm -rf "$scratch" && mkdir -p "$scratch"
@@ -38,6 +40,11 @@ done
 cmake --preset default
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs"
+
+# The Debian package (release preset, the application alone), checked and
+# its program started as the application menu starts it.
+JOBS=$jobs scripts/package.sh
+tests/package/package_test.sh build-release build/smoke
 
 cmake --preset sanitize
 cmake --build --preset sanitize -j "$jobs"

@@ -11,6 +11,7 @@
 #include "commands/initial_workspace.hpp"
 #include "manifest/asset_table.hpp"
 #include "manifest/context.hpp"
+#include "platform/process.hpp"
 #include "platform/thread.hpp"
 #include "shell/shell.hpp"
 #include "support/host.hpp"
@@ -67,6 +68,9 @@ void start_app(int argc, char** argv) {
     if (!app) fatal("error while running application: " + app.error());
 
     int code = (*app)->run([](shell::AppHandle&, shell::RunEvent) {});
+    // Engine probes still running end now, with what they started; a
+    // cache-clearing run goes on to its end, its output read to nowhere.
+    platform::end_children_at_program_end();
     // Asynchronous commands may still be waiting for their children on
     // detached threads: end here, without tearing anything down under them.
     std::fflush(nullptr);

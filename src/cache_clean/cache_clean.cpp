@@ -25,8 +25,10 @@ CleanCommand clean_command(std::string_view script_path, bool global) {
 Result<std::string> clean_launcher_caches(std::string_view script_path, bool global) {
     CleanCommand command = clean_command(script_path, global);
     // No time bound: clearing can take long, and the page's dialog can be
-    // closed meanwhile.
-    auto outcome = platform::run_process({command.program, command.arguments, std::nullopt});
+    // closed meanwhile. Nor is it ended with the program: stopped half-way,
+    // the launcher would leave its caches half-cleared.
+    auto outcome = platform::run_process(
+        {.program = command.program, .arguments = command.arguments, .at_program_end = platform::AtProgramEnd::finish});
     if (!outcome) return Error{outcome.error()};
     if (outcome->succeeded()) return outcome->output + outcome->error_output;
     return fail("Clean failed: " + outcome->output + outcome->error_output);

@@ -1,4 +1,5 @@
 #include "cache_clean/cache_clean.hpp"
+#include "commands/build_command_line.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/initial_workspace_commands.hpp"
 #include "commands/record_answers.hpp"
@@ -10,7 +11,6 @@
 #include "config/profiles.hpp"
 #include "config/workspaces.hpp"
 #include "launch/launch_config.hpp"
-#include "launch/launcher_args.hpp"
 
 namespace vantrel {
 

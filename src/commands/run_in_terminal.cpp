@@ -11,7 +11,9 @@ namespace vantrel {
 
 Status run_in_terminal(std::string script_path, std::string workspace, std::string launch_name, LaunchConfig config,
                        bool rebuild) {
-    std::vector<std::string> args = build_launcher_args(workspace, launch_name, config, rebuild);
+    auto built = build_launcher_args(workspace, launch_name, config, rebuild);
+    if (!built) return Error{built.error()};
+    std::vector<std::string> args = std::move(*built);
     // The other host's branch is discarded when this is compiled: its
     // system side is not part of this build.
     if constexpr (host_flavor == Flavor::windows) {

@@ -10,7 +10,11 @@ namespace {
 
 // The trimmed standard output of a tool that ended with exit code 0.
 std::optional<std::string> engine_version(const char* program, const char* format, std::chrono::milliseconds limit) {
-    auto outcome = platform::run_process({program, {"info", "--format", format}, limit});
+    // Ended with the program, with anything it started.
+    auto outcome = platform::run_process({.program = program,
+                                          .arguments = {"info", "--format", format},
+                                          .time_limit = limit,
+                                          .at_program_end = platform::AtProgramEnd::end});
     if (!outcome || !outcome->succeeded()) return std::nullopt;
     return std::string(trim_unicode_white_space(outcome->output));
 }

@@ -20,6 +20,13 @@ struct ProfileEntry {
 // name once, in the file system's listing order.
 std::vector<std::string> list_config_profiles(const std::filesystem::path& config_path);
 
+// The profiles of a workspace: the folders of <workspace>/.vantrel named
+// "config." followed by dot-separated names, found as launch storage finds
+// launch files: .vantrel, and a link named as a profile, count only where
+// they lead to a folder inside the workspace, so that a repository cannot
+// show the names of the user's folders elsewhere.
+std::vector<std::string> list_workspace_profiles(const std::string& workspace);
+
 // Every scope's profiles, "global" first, then "user", then "project"; a
 // scope without its folder (no launcher, no home, empty workspace) is left
 // out.

@@ -3,12 +3,22 @@
 namespace vantrel {
 namespace {
 
-void append_agent_part(std::vector<std::string>& words, const LaunchConfig& config) {
-    if (auto agent = agent_word(config)) words.push_back(std::move(*agent));
-    if (config.agent_args.empty()) return;
+// The dashes PowerShell takes for "-" where it reads parameters: the hyphen,
+// the en dash, the em dash and the horizontal bar.
+bool begins_with_dash(const std::string& text) {
+    if (text.starts_with('-')) return true;
+    return text.starts_with("\xE2\x80\x93") || text.starts_with("\xE2\x80\x94") || text.starts_with("\xE2\x80\x95");
+}
+
+Status append_agent_part(std::vector<std::string>& words, const LaunchConfig& config) {
+    auto agent = agent_word(config);
+    if (!agent) return Error{agent.error()};
+    if (*agent) words.push_back(std::move(**agent));
+    if (config.agent_args.empty()) return ok_status();
     // Spaces alone still give the separator, with no word after it.
     words.emplace_back("--");
     for (auto& word : split_agent_args(config.agent_args)) words.push_back(std::move(word));
+    return ok_status();
 }
 
 }  // namespace
@@ -32,32 +42,26 @@ std::vector<std::string> split_agent_args(const std::string& text) {
     return words;
 }
 
-std::optional<std::string> agent_word(const LaunchConfig& config) {
-    if (config.yolo) return config.agent + "-yolo";
-    if (config.agent == default_launch_config().agent) return std::nullopt;
-    return config.agent;
+Result<std::optional<std::string>> agent_word(const LaunchConfig& config) {
+    // A launch file may name any agent, but the agent word stands before
+    // "--", where the launcher reads options: --clean-global there would
+    // clear every workspace's caches.
+    if (begins_with_dash(config.agent)) return fail("Invalid agent: " + config.agent);
+    if (config.yolo) return std::optional<std::string>(config.agent + "-yolo");
+    if (config.agent == default_launch_config().agent) return std::optional<std::string>();
+    return std::optional<std::string>(config.agent);
 }
 
-std::vector<std::string> build_launcher_args(const std::string& workspace, const std::string& launch_name,
-                                             const LaunchConfig& config, bool rebuild) {
+Result<std::vector<std::string>> build_launcher_args(const std::string& workspace, const std::string& launch_name,
+                                                     const LaunchConfig& config, bool rebuild) {
     std::vector<std::string> words = {"--path", workspace, "--launch", launch_name};
     if (rebuild) words.emplace_back("--rebuild");
-    append_agent_part(words, config);
+    if (auto added = append_agent_part(words, config); !added) return Error{added.error()};
     return words;
 }
 
-std::string quote_command_word(const std::string& word) {
-    if (word.find_first_of(" \"") == std::string::npos) return word;
-    std::string out = "\"";
-    for (char c : word) {
-        if (c == '"') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
-std::string build_command_line(const std::string& script_path, const std::string& workspace,
-                               const std::string& launch_name, const LaunchConfig& config) {
+Result<std::vector<std::string>> command_line_words(const std::string& script_path, const std::string& workspace,
+                                                    const std::string& launch_name, const LaunchConfig& config) {
     std::vector<std::string> words = {script_path, "--path", workspace, "--launch", launch_name};
     if (!config.langs.empty()) {
         words.emplace_back("--langs");
@@ -65,13 +69,8 @@ std::string build_command_line(const std::string& script_path, const std::string
         for (std::size_t i = 0; i < config.langs.size(); ++i) joined += (i > 0 ? "," : "") + config.langs[i];
         words.push_back(std::move(joined));
     }
-    append_agent_part(words, config);
-    std::string line;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        if (i > 0) line += ' ';
-        line += quote_command_word(words[i]);
-    }
-    return line;
+    if (auto added = append_agent_part(words, config); !added) return Error{added.error()};
+    return words;
 }
 
 }  // namespace vantrel

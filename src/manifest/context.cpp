@@ -8,8 +8,6 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::string_view kProductName = "vantrel-ui";
-constexpr std::string_view kIdentifier = "com.vantrel.ui";
 constexpr std::string_view kDevServerUrl = "http://127.0.0.1:5173";
 
 WindowConfig main_window() {

@@ -37,10 +37,12 @@ struct ReadLimit {
 struct Located;
 
 // One entry of a listing: its name as UTF-8, and whether the entry itself is
-// a regular file (a link, even to one, is not), as the listing tells it.
+// a regular file or a folder (a link, even to one, is neither), as the
+// listing tells it.
 struct FolderEntry {
     std::string name;
     bool plain_file = false;
+    bool plain_folder = false;
 };
 
 class OpenFolder {

@@ -6,10 +6,11 @@
 
 namespace vantrel::platform {
 
-// CreateProcessW with the complete command line (UTF-8 here), whose first
-// word is an unquoted program name, found through PATH only; no creation
-// flags, the program's folder and environment; both handles are released at
-// once. The operating system's text when the start fails.
-Status start_visible_command_line(const std::string& command_line);
+// Starts `program` (an absolute path, or a name found through PATH's
+// absolute folders only) with the complete command line (UTF-8 here)
+// through the runner's spawn step: no creation flags, nothing inherited, the
+// program's folder and environment; the handles are released at once.
+// Errors name the program.
+Status start_visible_command_line(const std::string& program, const std::string& command_line);
 
 }  // namespace vantrel::platform

@@ -5,6 +5,8 @@
 #include "shell/app_origin.hpp"
 #include "shell/asset_protocol.hpp"
 #include "shell/page_scripts.hpp"
+#include "shell_gtk/gpu_path_choice.hpp"
+#include "shell_gtk/installed_face.hpp"
 #include "shell_gtk/main_thread.hpp"
 #include "shell_gtk/startup_trace.hpp"
 #include "shell_gtk/web_view_ui.hpp"
@@ -176,6 +178,7 @@ MainWindow::MainWindow(GtkShellApp& app, const WindowConfig& config)
     // The client first, then each component's script in registration order.
     add_script(content, bridge_script());
     for (const ComponentRegistration& component : app.components()) add_script(content, component.page_script);
+    put_installed_face_first(content);
     attach_startup_trace(content);
     auto* source = new MessageSource{&app, this};
     g_signal_connect_data(content, (std::string("script-message-with-reply-received::") + kMessageChannel).c_str(),
@@ -189,6 +192,7 @@ MainWindow::MainWindow(GtkShellApp& app, const WindowConfig& config)
     webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
     webkit_settings_set_enable_developer_extras(settings, config.devtools.value_or(false));
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    apply_gpu_path(settings, app.gpu_path());
     g_signal_connect(web_view_, "decide-policy", G_CALLBACK(decide_policy), nullptr);
     g_signal_connect(web_view_, "load-changed", G_CALLBACK(page_loading), this);
     // Titled with the name the user knows the application by: its window's.
@@ -258,6 +262,7 @@ Status MainWindow::set_position(std::int32_t x, std::int32_t y) {
 
 GtkShellApp::GtkShellApp(Builder builder, Context context)
     : builder_(std::move(builder)), context_(std::move(context)) {
+    gpu_path_ = gpu_path_for(gdk_display_get_default());
     component_commands_ = make_component_commands(*this);
     router_ = std::make_unique<BridgeRouter>(context_.permissions, *component_commands_, [this](Call call) {
         return builder_.command_handler && builder_.command_handler(std::move(call), *this);

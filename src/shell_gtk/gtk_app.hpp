@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/bridge.hpp"
+#include "shell/gpu_path.hpp"
 #include "shell/shell.hpp"
 
 namespace vantrel::shell::gtk {
@@ -60,6 +61,7 @@ public:
     bool has_component(std::string_view name) const;
     const std::vector<ComponentRegistration>& components() const { return builder_.components; }
     WebKitWebContext* web_context() const { return web_context_; }
+    GpuPath gpu_path() const { return gpu_path_; }
     void window_closed(MainWindow* window);
 
 private:
@@ -70,6 +72,7 @@ private:
     std::unique_ptr<ComponentCommands> component_commands_;
     std::unique_ptr<BridgeRouter> router_;
     WebKitWebContext* web_context_ = nullptr;
+    GpuPath gpu_path_ = GpuPath::webkit_default;
     std::vector<std::unique_ptr<MainWindow>> windows_;
     EventCallback on_event_;
     int exit_code_ = 0;

@@ -11,6 +11,10 @@ bool is_valid_utf8(std::string_view bytes);
 // arguments and captured output can always reach a JSON writer.
 std::string to_utf8_lossy(std::string_view bytes);
 
+// UTF-16 text (a Windows path or argument) as UTF-8, each unpaired surrogate
+// replaced by U+FFFD and everything else kept.
+std::string utf16_to_utf8_lossy(std::u16string_view text);
+
 // Decodes one code point at `pos` of valid UTF-8 and advances `pos`.
 char32_t decode_utf8_at(std::string_view text, std::size_t& pos);
 

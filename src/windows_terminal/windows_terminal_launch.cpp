@@ -69,15 +69,43 @@ std::string windows_terminal_command_line(std::string_view title, std::string_vi
     return line;
 }
 
-std::string console_command_line(std::string_view script_path, const std::vector<std::string>& launcher_args) {
+ConsolePrograms console_programs(std::string_view system_folder) {
+    std::string folder(system_folder);
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    return {folder + "cmd.exe", folder + "WindowsPowerShell\\v1.0\\powershell.exe"};
+}
+
+std::string console_command_line(const ConsolePrograms& programs, std::string_view script_path,
+                                 const std::vector<std::string>& launcher_args) {
+    // `start` takes a first quoted word for the window's title: a quoted
+    // program path gets an empty title before it.
+    std::string started = platform::quote_windows_argument(programs.powershell);
+    if (started.starts_with('"')) started = "\"\" " + started;
     std::vector<std::string> words = {"-NoExit", "-File", std::string(script_path)};
     words.insert(words.end(), launcher_args.begin(), launcher_args.end());
-    std::string powershell_args;
     for (const auto& word : words) {
-        if (!powershell_args.empty()) powershell_args += ' ';
-        powershell_args += quote_for_console(word);
+        started += ' ';
+        started += quote_for_console(word);
     }
-    return "cmd.exe /d /v:off /c start powershell.exe " + escape_for_cmd(powershell_args);
+    std::string line = platform::quote_windows_argument(programs.cmd);
+    line += " /d /v:off /c start ";
+    line += escape_for_cmd(started);
+    return line;
+}
+
+std::size_t windows_text_length(std::string_view utf8) {
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        auto c = static_cast<unsigned char>(utf8[i]);
+        if ((c & 0xC0) == 0x80) continue;  // the rest of a character
+        units += c >= 0xF0 ? 2 : 1;        // beyond U+FFFF: a surrogate pair
+    }
+    return units;
+}
+
+std::string console_too_long_text(std::size_t length) {
+    return "The launch command is too long for cmd.exe: " + std::to_string(length) + " characters, the limit is " +
+           std::to_string(kConsoleLineLimit);
 }
 
 Status open_in_windows_terminal(std::string_view script_path, std::string_view launch_name,
@@ -93,9 +121,17 @@ Status open_in_windows_terminal(std::string_view script_path, std::string_view l
 
     if (starter.windows_terminal_installed()) {
         return starter.start_visible(
-            windows_terminal_command_line(windows_terminal_title(launch_name), script_path, launcher_args));
+            "wt.exe", windows_terminal_command_line(windows_terminal_title(launch_name), script_path, launcher_args));
     }
-    return starter.start_visible(console_command_line(script_path, launcher_args));
+    auto system_folder = starter.system_folder();
+    if (!system_folder) return Error{system_folder.error()};
+    const ConsolePrograms programs = console_programs(*system_folder);
+    std::string line = console_command_line(programs, script_path, launcher_args);
+    // cmd.exe cuts a longer line short, and then opens nothing and says
+    // nothing.
+    if (std::size_t length = windows_text_length(line); length > kConsoleLineLimit)
+        return fail(console_too_long_text(length));
+    return starter.start_visible(programs.cmd, line);
 }
 
 }  // namespace vantrel

@@ -22,16 +22,37 @@ std::string windows_terminal_title(std::string_view launch_name);
 std::string windows_terminal_command_line(std::string_view title, std::string_view script_path,
                                           const std::vector<std::string>& launcher_args);
 
-// cmd.exe /d /v:off /c start powershell.exe -NoExit -File <script> <args>
+// cmd.exe and PowerShell by their absolute paths in the system folder:
+// started by name, cmd.exe and its `start` would look in the current folder
+// first, which may be the opened repository.
+struct ConsolePrograms {
+    std::string cmd;
+    std::string powershell;
+    bool operator==(const ConsolePrograms&) const = default;
+};
+ConsolePrograms console_programs(std::string_view system_folder);
+
+// <cmd.exe> /d /v:off /c start <powershell.exe> -NoExit -File <script> <args>
 // /d skips AutoRun commands and /v:off keeps "!" literal. Every character
 // that cmd.exe reads for itself is escaped with "^" so that it sees no quoted
 // region and no operator, and the character after every "%" is escaped too, so
 // that no variable reference can form.
-std::string console_command_line(std::string_view script_path, const std::vector<std::string>& launcher_args);
+std::string console_command_line(const ConsolePrograms& programs, std::string_view script_path,
+                                 const std::vector<std::string>& launcher_args);
+
+// The longest command line cmd.exe takes, in UTF-16 units.
+inline constexpr std::size_t kConsoleLineLimit = 8191;
+
+// The length of UTF-8 text in UTF-16 units, as Windows counts it.
+std::size_t windows_text_length(std::string_view utf8);
+
+// "The launch command is too long for cmd.exe: <n> characters, the limit is 8191"
+std::string console_too_long_text(std::size_t length);
 
 // The whole run: refuses words with a NUL byte or a line break (they cannot
 // pass through cmd.exe or a terminal command line intact), probes for Windows Terminal and
-// starts the matching form. A failed wt.exe start fails; it does not fall back.
+// starts the matching form; a cmd.exe form over cmd.exe's limit is refused.
+// A failed wt.exe start fails; it does not fall back.
 Status open_in_windows_terminal(std::string_view script_path, std::string_view launch_name,
                                 const std::vector<std::string>& launcher_args,
                                 platform::WindowsTerminalStarter& starter);

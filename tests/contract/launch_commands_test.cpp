@@ -4,10 +4,14 @@
 #include <functional>
 #include <sstream>
 
+#include "json/json.hpp"
 #include "support/file_system.hpp"
+#include "support/stand_ins.hpp"
 #include "support/subprocess.hpp"
 #include "support/temp_dir.hpp"
+#include "support/text.hpp"
 
+using namespace vantrel;
 using namespace vantrel::test;
 namespace fs = std::filesystem;
 
@@ -142,25 +146,118 @@ TEST(LaunchCommands, BuildCommandLineShowsTheDisplayForm) {
     TempDir work;
     ProcessOptions options;
     options.cwd = work.str();
+#ifdef _WIN32
+    // Text for PowerShell: its plain words as they are.
+    const std::string plain = R"({"ok":"C:\\L\\vantrel.ps1 --path C:\\ws --launch default"})";
+    const std::string spaced =
+        R"({"ok":"C:\\L\\vantrel.ps1 --path \"C:\\My Work\" --launch 'a\"b' --langs 'python,go' claude-yolo -- --model \"big one\""})";
+    const std::string script = R"("C:\\L\\vantrel.ps1")";
+    const std::string workspace = R"("C:\\ws")";
+    const std::string spaced_workspace = R"("C:\\My Work")";
+#else
+    // Text for bash.
+    const std::string plain = R"({"ok":"/opt/vantrel.sh --path /home/me/ws --launch default"})";
+    const std::string spaced =
+        R"({"ok":"/opt/vantrel.sh --path \"/home/me/My Work\" --launch \"a\\\"b\" --langs python,go claude-yolo -- --model \"big one\""})";
+    const std::string script = R"("/opt/vantrel.sh")";
+    const std::string workspace = R"("/home/me/ws")";
+    const std::string spaced_workspace = R"("/home/me/My Work")";
+#endif
     expect_exchanges(
         {
-            {call("build_command_line",
-                  R"({"scriptPath":"C:\\L\\vantrel.ps1","workspace":"C:\\ws","launchName":"default","config":)" +
-                      kDefaults + "}"),
-             R"({"ok":"C:\\L\\vantrel.ps1 --path C:\\ws --launch default"})"},
-            {call("build_command_line",
-                  R"({"scriptPath":"/opt/vantrel.sh","workspace":"C:\\My Work","launchName":"a\"b","config":)" +
-                      kClaude + "}"),
-             R"({"ok":"/opt/vantrel.sh --path \"C:\\My Work\" --launch \"a\\\"b\" --langs python,go claude-yolo -- --model \"big one\""})"},
+            {call("build_command_line", R"({"scriptPath":)" + script + R"(,"workspace":)" + workspace +
+                                            R"(,"launchName":"default","config":)" + kDefaults + "}"),
+             plain},
+            {call("build_command_line", R"({"scriptPath":)" + script + R"(,"workspace":)" + spaced_workspace +
+                                            R"(,"launchName":"a\"b","config":)" + kClaude + "}"),
+             spaced},
             {call("build_command_line", R"({"scriptPath":"s","workspace":"w","launchName":"l"})"),
              R"({"error":"invalid args `config` for command `build_command_line`: command build_command_line missing required key config"})"},
             {call("build_command_line", R"({"scriptPath":"s","workspace":"w","launchName":"l","config":[]})"),
              R"({"error":"invalid args `config` for command `build_command_line`: invalid length 0, expected struct LaunchConfig with 26 elements"})"},
             {call("build_command_line", R"({"workspace":"w","launchName":"l","config":{}})"),
              R"({"error":"invalid args `scriptPath` for command `build_command_line`: command build_command_line missing required key scriptPath"})"},
+            // No pasted text can carry a NUL byte: refused as Run refuses it.
+            {call("build_command_line",
+                  R"({"scriptPath":"s","workspace":"w\u0000x","launchName":"l","config":)" + kDefaults + "}"),
+             R"({"error":"nul byte found in provided data"})"},
         },
         options);
     EXPECT_TRUE(fs::is_empty(work.path()));
+}
+
+TEST(LaunchCommands, AnAgentThatWouldBeReadAsALauncherOptionIsRefused) {
+    // A launch file that says "agent --clean-global": the form's select
+    // shows a blank, and the launcher would read the word as its option.
+    TempDir work;
+    const fs::path bin = work / "bin";
+    fs::create_directories(work / "tmp");
+    for (const char* program : {"x-terminal-emulator", "where", "wt", "powershell", "cmd"})
+        install_stand_in(bin, program);
+    ProcessOptions options;
+    options.cwd = work.str();
+    options.env["PATH"] = u8string(bin);
+    options.env["TMPDIR"] = u8string(work / "tmp");
+    std::string config = kDefaults;
+    config.replace(config.find(R"("agent":"bash")"), 14, R"("agent":"--clean-global")");
+    const std::string launch = R"({"scriptPath":"vantrel.sh","workspace":"ws","launchName":"default","config":)";
+    std::string yolo = config;
+    yolo.replace(yolo.find(R"("yolo":false)"), 12, R"("yolo":true)");
+    expect_exchanges(
+        {
+            {call("build_command_line", launch + config + "}"), R"({"error":"Invalid agent: --clean-global"})"},
+            {call("run_in_terminal", launch + config + R"(,"rebuild":false})"),
+             R"({"error":"Invalid agent: --clean-global"})"},
+            {call("run_in_terminal", launch + yolo + R"(,"rebuild":true})"),
+             R"({"error":"Invalid agent: --clean-global"})"},
+        },
+        options);
+    for (const char* program : {"x-terminal-emulator", "where", "wt", "powershell", "cmd"})
+        EXPECT_FALSE(stand_in_record(bin, program)) << program;
+    EXPECT_TRUE(fs::is_empty(work / "tmp"));
+}
+
+TEST(LaunchCommands, NamesWindowsCannotHoldAreRefusedForNewLaunchesOnly) {
+    TempDir work;
+    ProcessOptions options;
+    options.cwd = work.str();
+    const fs::path local = work / "ws" / ".vantrel" / "local" / "launches";
+    fs::create_directories(local);
+    write_file(local / "web.conf", "memory 3g\n");
+    const std::string reserved = R"({"error":"Launch name is reserved on Windows"})";
+    std::vector<Exchange> exchanges;
+    for (const char* name :
+         {"CON", "con.txt", "Nul.tar.gz", "aux", "prn", "COM1", "lpt9", "COM\u00b9", "nul .x", "web.", "web "}) {
+        const std::string quoted = json_string_literal(name);
+        exchanges.push_back({call("save_launch", R"({"workspace":"ws","name":)" + quoted +
+                                                     R"(,"shared":true,"config":)" + kDefaults + "}"),
+                             reserved});
+        exchanges.push_back(
+            {call("rename_launch", R"({"workspace":"ws","oldName":"web","newName":)" + quoted + R"(,"shared":false})"),
+             reserved});
+    }
+    exchanges.push_back({call("list_launches", R"({"workspace":"ws"})"), R"({"ok":[{"name":"web","shared":false}]})"});
+    expect_exchanges(exchanges, options);
+    EXPECT_EQ(names_in(local), std::vector<std::string>{"web.conf"});
+    EXPECT_FALSE(fs::exists(work / "ws" / ".vantrel" / "launches"));
+
+#ifndef _WIN32
+    // One already stored (committed on another system) still lists, loads,
+    // moves and takes a new name.
+    write_file(local / "CON.conf", "memory 5g\n");
+    expect_exchanges(
+        {
+            {call("list_launches", R"({"workspace":"ws"})"),
+             R"({"ok":[{"name":"CON","shared":false},{"name":"web","shared":false}]})"},
+            {call("load_launch", R"({"workspace":"ws","name":"CON","shared":false})"),
+             R"({"ok":)" +
+                 std::string(kDefaults).replace(kDefaults.find(R"("memory":"auto")"), 15, R"("memory":"5g")") + "}"},
+            {call("rename_launch", R"({"workspace":"ws","oldName":"CON","newName":"console","shared":false})"),
+             R"({"ok":null})"},
+        },
+        options);
+    EXPECT_EQ(read_file(local / "console.conf"), "memory 5g\n");
+#endif
 }
 
 TEST(LaunchCommands, ALaunchFolderThatLinksOutOfTheWorkspaceIsRefused) {

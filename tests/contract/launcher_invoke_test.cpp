@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "json/json.hpp"
+#include "support/file_system.hpp"
 #include "support/home.hpp"
 #include "support/stand_ins.hpp"
 #include "support/subprocess.hpp"
@@ -88,8 +89,8 @@ TEST(LauncherInvoke, WithoutALauncherAnswersUnknownAndTheMissingScriptError) {
     EXPECT_EQ(lines[1], R"({"error":"Could not find vantrel launcher script"})");
     EXPECT_EQ(lines[2], R"({"ok":[{"name":"mine","scope":"user"}]})");
 #ifdef _WIN32
-    // No bash here: the system's text for a program that cannot be found.
-    EXPECT_EQ(lines[3], "{\"error\":" + json_string_literal(program_not_found_text()) + "}");
+    // No bash here: the error names what is missing.
+    EXPECT_EQ(lines[3], R"({"error":"bash was not found on PATH"})");
 #else
     EXPECT_EQ(lines[3], "{\"error\":\"Clean failed: bash: " + gone + ": No such file or directory\\n\"}");
 #endif
@@ -108,4 +109,20 @@ TEST(LauncherInvoke, ReportsTheContainerEngine) {
     EXPECT_EQ(lines, std::vector<std::string>{R"({"ok":{"running":true,"engine":"podman","version":"4.9.3"}})"});
     EXPECT_EQ(stand_in_arguments(bin.path(), "podman"),
               (std::vector<std::string>{"info", "--format", "{{.Version.Version}}"}));
+}
+
+TEST(LauncherInvoke, WorkspaceProfilesAreOnlyThoseInsideTheWorkspace) {
+    // A repository whose .vantrel leads to the user's folder of client
+    // configurations: their names must not show up as profiles.
+    TempDir root, home, outside;
+    const fs::path tool = install_tool(root.path());
+    fs::create_directories(outside / "config.client-acme");
+    const fs::path workspace = root / "ws";
+    fs::create_directories(workspace);
+    ASSERT_TRUE(make_link(outside.path(), workspace / ".vantrel"));
+    ProcessOptions options;
+    give_home(options, home.path());
+    auto lines = invoke_lines(tool.string(),
+                              {invoke_request("discover_profiles", {{"workspace", u8string(workspace)}})}, options);
+    EXPECT_EQ(lines, std::vector<std::string>{R"({"ok":[]})"});
 }

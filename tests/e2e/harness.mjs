@@ -118,27 +118,30 @@ export async function startServer({ home, cwd, args = [], bin, tmp }) {
   };
 }
 
-export async function launchBrowser(profile, home) {
+// `deviceScaleFactor` 2 draws the page as on a screen of scale 2.
+export async function launchBrowser(profile, home, { deviceScaleFactor = 1 } = {}) {
   return chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
     headless: true,
     args: CHROMIUM_FLAGS,
     env: { ...process.env, HOME: home },
     viewport: { width: 720, height: 760 },
+    deviceScaleFactor,
   });
 }
 
 // Runs `body` with a page open on the server's start page, and cleans up
 // whatever happens. `setup` prepares the sandbox before the server starts and
-// returns the server's command-line arguments.
-export async function withApp(setup, body) {
+// returns the server's command-line arguments; `browserOptions` are those of
+// `launchBrowser`.
+export async function withApp(setup, body, browserOptions = {}) {
   const sandbox = makeSandbox();
   let server;
   let browser;
   try {
     const args = (await setup(sandbox)) ?? [];
     server = await startServer({ home: sandbox.home, cwd: sandbox.root, args, bin: sandbox.bin, tmp: sandbox.tmp });
-    browser = await launchBrowser(sandbox.profile, sandbox.home);
+    browser = await launchBrowser(sandbox.profile, sandbox.home, browserOptions);
     const page = browser.pages()[0] ?? (await browser.newPage());
     const errors = [];
     page.on('pageerror', (error) => errors.push(String(error)));

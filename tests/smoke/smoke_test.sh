@@ -71,6 +71,9 @@ placed() {
 placed window-light 1 720x864 FFFFFF/F3F4F6
 # A dark system theme turns the page dark.
 placed window-dark 1 720x864 1A1B2E/252640 GTK_THEME=Adwaita:dark
+# Xvfb has no GPU, so the window draws without WebKit's GPU path; forced
+# onto it (through Mesa's software GL), the window looks the same.
+placed window-gpu-path 1 720x864 FFFFFF/F3F4F6 VANTREL_GPU=on
 # Scale 2: the same position; the size cannot go below the window's minimum
 # of 600 x 500 logical pixels, which is 1200 x 1000 physical here.
 placed window-scale2 2 1200x1000 -

@@ -2,9 +2,12 @@
 // starts (docker, bash, powershell, where, wt, ...), on every platform.
 //
 // A copy <dir>/<name>[.exe] first records how it was started in
-// <dir>/<name>.json ({"argv": [...], "commandLine": "...", "cwd": "..."},
-// written under a temporary name and renamed when complete), then carries
-// out <dir>/<name>.act, one instruction a line:
+// <dir>/<name>.json ({"argv": [...], "commandLine": "...", "cwd": "...",
+// "self": "<its own path>"}, written under a temporary name and renamed when
+// complete), then carries out <dir>/<name>.act, one instruction a line.
+// When VANTREL_STAND_IN_FOLDER is set, that folder takes <dir>'s place for
+// the act, the record and the files below (for copies that a test cannot
+// give a folder of their own, such as those in wine's system folder).
 //   out TEXT / err TEXT    write TEXT (escapes \n \r \t \\ \xHH) to stdout / stderr
 //   args                   write each argument as "[arg]" and a line feed to stdout
 //   input                  read stdin to its end: "no input" or "input: <what came>"
@@ -19,15 +22,31 @@
 //   write-handle VALUE TEXT  write TEXT to that file descriptor (POSIX) or handle
 //                          value (Windows), whatever it leads to
 //   signal N               raise signal N (POSIX)
+//   fill out|err N         write N bytes (lines of 64) to stdout / stderr
+//   fds FILE               write the open descriptors, one a line, to <dir>/FILE
+//                          (POSIX; the act is read whole before anything runs)
+//   as-user UID            go on as that user and group (POSIX, run as root)
+//   race-open DIR STOP     until <dir>/STOP exists, open every new file of DIR
+//                          for writing the moment it appears, and print
+//                          "opened NAME" for each success; <dir>/STOP.ready
+//                          appears once it watches (Linux)
+//   where                  as where.exe: exit 0 when the first argument names
+//                          a file in the current folder or a PATH folder
 #ifdef _WIN32
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
 #else
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <spawn.h>
 #include <unistd.h>
+#endif
+#ifdef __linux__
+#include <sys/inotify.h>
 #endif
 
 #include <algorithm>
@@ -174,6 +193,93 @@ void write_to_handle(unsigned long long value, const std::string& text) {
 #endif
 }
 
+void fill(std::FILE* stream, std::size_t count) {
+    static const std::string line = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ+\n";
+    std::string block;
+    while (block.size() < 65536) block += line;
+    while (count > 0) {
+        std::size_t n = std::min(count, block.size());
+        if (std::fwrite(block.data(), 1, n, stream) != n) return;
+        count -= n;
+    }
+    std::fflush(stream);
+}
+
+#ifndef _WIN32
+std::string open_descriptors() {
+    std::string list;
+    DIR* folder = ::opendir("/proc/self/fd");
+    if (folder == nullptr) return "cannot list: " + std::to_string(errno) + "\n";
+    std::vector<int> fds;
+    while (dirent* entry = ::readdir(folder)) {
+        if (entry->d_name[0] == '.') continue;
+        int fd = std::stoi(entry->d_name);
+        if (fd != ::dirfd(folder)) fds.push_back(fd);
+    }
+    ::closedir(folder);
+    std::sort(fds.begin(), fds.end());
+    for (int fd : fds) list += std::to_string(fd) + "\n";
+    return list;
+}
+#endif
+
+#ifdef __linux__
+// Opens each file that appears in `folder` for writing, as fast as it can,
+// until `stop` exists. Another user racing a program that creates a file
+// and sets its mode afterwards wins the moment in between.
+void race_open(const fs::path& folder, const fs::path& stop) {
+    int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0 || ::inotify_add_watch(watch, folder.c_str(), IN_CREATE) < 0) {
+        std::printf("cannot watch: %d\n", errno);
+        return;
+    }
+    fs::path ready = stop;
+    ready += ".ready";
+    write_then_rename(ready, "");
+    alignas(inotify_event) char buffer[64 * 1024];
+    auto checked = std::chrono::steady_clock::now();
+    for (;;) {
+        ssize_t n = ::read(watch, buffer, sizeof buffer);
+        for (ssize_t at = 0; at < n;) {
+            auto* event = reinterpret_cast<inotify_event*>(buffer + at);
+            if (event->len > 0) {
+                fs::path file = folder / event->name;
+                int fd = ::open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) {
+                    std::printf("opened %s\n", event->name);
+                    ::close(fd);
+                }
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+        if (n <= 0 && std::chrono::steady_clock::now() - checked > std::chrono::milliseconds(20)) {
+            checked = std::chrono::steady_clock::now();
+            if (fs::exists(stop)) break;
+        }
+    }
+    std::fflush(stdout);
+}
+#endif
+
+// As where.exe: whether the name is a file in the current folder or in a
+// folder of PATH.
+bool found_like_where(const std::string& name) {
+    if (fs::is_regular_file(fs::current_path() / name)) return true;
+    const char* variable = std::getenv("PATH");
+    std::string path = variable != nullptr ? variable : "";
+#ifdef _WIN32
+    const char separator = ';';
+#else
+    const char separator = ':';
+#endif
+    std::istringstream folders(path);
+    for (std::string folder; std::getline(folders, folder, separator);) {
+        std::error_code error;
+        if (!folder.empty() && fs::is_regular_file(fs::path(folder) / name, error)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -183,15 +289,28 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stdin), _O_BINARY);
 #endif
     const fs::path self = own_path();
-    const fs::path dir = self.parent_path();
+    fs::path dir = self.parent_path();
+#ifdef _WIN32
+    wchar_t folder[32768];
+    DWORD length = GetEnvironmentVariableW(L"VANTREL_STAND_IN_FOLDER", folder, 32768);
+    if (length > 0 && length < 32768) dir = fs::path(std::wstring(folder, length));
+#else
+    if (const char* folder = std::getenv("VANTREL_STAND_IN_FOLDER")) dir = fs::path(folder);
+#endif
     const std::string name = utf8(self.stem());
     std::vector<std::string> words = arguments(argc, argv);
 
-    nlohmann::json record = {{"argv", words}, {"commandLine", command_line()}, {"cwd", utf8(fs::current_path())}};
+    nlohmann::json record = {
+        {"argv", words}, {"commandLine", command_line()}, {"cwd", utf8(fs::current_path())}, {"self", utf8(self)}};
     write_then_rename(dir / (name + ".json"), record.dump());
 
-    std::ifstream act(dir / (name + ".act"), std::ios::binary);
-    for (std::string line; std::getline(act, line);) {
+    // Read whole first, so that no descriptor of it stays open meanwhile.
+    std::vector<std::string> act_lines;
+    {
+        std::ifstream act(dir / (name + ".act"), std::ios::binary);
+        for (std::string line; std::getline(act, line);) act_lines.push_back(line);
+    }
+    for (std::string line : act_lines) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const std::size_t space = line.find(' ');
         const std::string op = line.substr(0, space);
@@ -251,9 +370,29 @@ int main(int argc, char** argv) {
             parts >> value;
             std::getline(parts >> std::ws, text);
             write_to_handle(value, text);
+        } else if (op == "fill") {
+            std::istringstream parts(rest);
+            std::string stream;
+            std::size_t count = 0;
+            parts >> stream >> count;
+            fill(stream == "err" ? stderr : stdout, count);
+        } else if (op == "where") {
+            if (words.size() < 2 || !found_like_where(words[1])) return 1;
 #ifndef _WIN32
         } else if (op == "signal") {
             ::raise(std::stoi(rest));
+        } else if (op == "fds") {
+            write_then_rename(dir / rest, open_descriptors());
+        } else if (op == "as-user") {
+            auto id = static_cast<unsigned>(std::stoul(rest));
+            if (::setgroups(0, nullptr) != 0 || ::setgid(id) != 0 || ::setuid(id) != 0) return 1;
+#endif
+#ifdef __linux__
+        } else if (op == "race-open") {
+            std::istringstream parts(rest);
+            std::string folder, stop;
+            parts >> folder >> stop;
+            race_open(folder, dir / stop);
 #endif
         }
     }

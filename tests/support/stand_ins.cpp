@@ -35,7 +35,7 @@ std::optional<StandInRecord> stand_in_record(const std::filesystem::path& folder
     if (!wait_for_file(file, deadline)) return std::nullopt;
     nlohmann::json record = nlohmann::json::parse(read_file(file));
     return StandInRecord{record["argv"].get<std::vector<std::string>>(), record["commandLine"].get<std::string>(),
-                         record["cwd"].get<std::string>()};
+                         record["cwd"].get<std::string>(), record["self"].get<std::string>()};
 }
 
 std::vector<std::string> stand_in_arguments(const std::filesystem::path& folder, const std::string& name) {
@@ -44,13 +44,7 @@ std::vector<std::string> stand_in_arguments(const std::filesystem::path& folder,
     return std::vector<std::string>(record->argv.begin() + 1, record->argv.end());
 }
 
-std::string program_not_found_text() {
-#ifdef _WIN32
-    return std::system_category().message(ERROR_FILE_NOT_FOUND);
-#else
-    return "No such file or directory";
-#endif
-}
+std::string not_found_on_path(const std::string& name) { return name + " was not found on PATH"; }
 
 #ifndef _WIN32
 void write_script(const std::filesystem::path& path, const std::string& body) {

@@ -25,6 +25,7 @@ struct StandInRecord {
     std::vector<std::string> argv;  // as the C runtime splits the command line
     std::string command_line;       // Windows: the whole command line as received
     std::string cwd;
+    std::string self;  // the path of the copy that ran
 };
 
 // The record of the stand-in `name` in `folder`, or nullopt when it has not
@@ -36,8 +37,8 @@ std::optional<StandInRecord> stand_in_record(const std::filesystem::path& folder
 // not run.
 std::vector<std::string> stand_in_arguments(const std::filesystem::path& folder, const std::string& name);
 
-// What the system answers when a program cannot be found.
-std::string program_not_found_text();
+// What the runner answers when a program name is not found on PATH.
+std::string not_found_on_path(const std::string& name);
 
 #ifndef _WIN32
 // A /bin/sh script with the body given, mode 0755. The script sets its own

@@ -71,12 +71,22 @@ std::vector<std::string> split_windows_command_line(std::string_view line) {
 
 Decoded decode_console_command_line(std::string_view line, const std::map<std::string, std::string>& env) {
     Decoded result;
-    const std::string_view prefix = "cmd.exe /d /v:off /c ";
-    if (!line.starts_with(prefix)) {
+    // The program word, quoted or bare, and cmd.exe's own options.
+    std::size_t program_end = line.starts_with('"') ? line.find('"', 1) + 1 : line.find(' ');
+    const std::string_view options = " /d /v:off /c ";
+    if (program_end == std::string_view::npos || program_end == 0 ||
+        line.substr(program_end).substr(0, options.size()) != options) {
         result.error = "not a cmd.exe /d /v:off /c line";
         return result;
     }
-    std::string_view rest = line.substr(prefix.size());
+    std::string program(line.substr(0, program_end));
+    if (program.starts_with('"')) program = program.substr(1, program.size() - 2);
+    if (!upper(program).ends_with("CMD.EXE")) {
+        result.error = "does not run cmd.exe: " + program;
+        return result;
+    }
+    result.program = program;
+    std::string_view rest = line.substr(program_end + options.size());
 
     // Percent expansion: a reference is %name% or %name:...%; an undefined
     // name is left as it is and scanning goes on after its first "%".
@@ -126,12 +136,25 @@ Decoded decode_console_command_line(std::string_view line, const std::map<std::s
             processed += c;
         }
     }
-    const std::string_view start = "start powershell.exe ";
-    if (!std::string_view(processed).starts_with(start)) {
+    // start: a first quoted word is the window's title; then the program
+    // and its command line.
+    std::string_view started(processed);
+    if (!started.starts_with("start ")) {
+        result.error = "does not run start: " + processed;
+        return result;
+    }
+    started.remove_prefix(6);
+    if (started.starts_with("\"\" ")) {
+        started.remove_prefix(3);
+    } else if (started.starts_with('"')) {
+        result.error = "start takes the quoted program for a title: " + processed;
+        return result;
+    }
+    result.argv = split_windows_command_line(started);
+    if (result.argv.empty() || !upper(result.argv[0]).ends_with("POWERSHELL.EXE")) {
         result.error = "does not start powershell.exe: " + processed;
         return result;
     }
-    result.argv = split_windows_command_line(std::string_view(processed).substr(6));
     result.ok = true;
     return result;
 }

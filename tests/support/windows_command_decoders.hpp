@@ -18,12 +18,15 @@ struct Decoded {
     bool ok = false;
     std::string error;              // why the line would not do what was meant
     std::string title;              // Windows Terminal only
+    std::string program;            // cmd.exe only: the program that runs the line
     std::vector<std::string> argv;  // what PowerShell receives, program first
 };
 
-// cmd.exe /d /v:off /c <line>: percent expansion (command-line mode, with
+// <cmd.exe> /d /v:off /c <line>: percent expansion (command-line mode, with
 // `env`), then caret escapes and quoted regions; an unescaped & | < > is an
-// error, and so is a trailing caret. Then `start powershell.exe <rest>`.
+// error, and so is a trailing caret. Then `start ["" ]<powershell.exe> <rest>`,
+// where a quoted program without the empty title before it would be taken
+// for the title.
 Decoded decode_console_command_line(std::string_view line, const std::map<std::string, std::string>& env);
 
 // wt.exe new-tab --title T -- <child>: the argument split, then the ";"

@@ -87,6 +87,6 @@ TEST(CacheClean, PowerShellScriptsGoThroughPowershellOnThePath) {
     }
     TempDir empty;
     ScopedEnv path("PATH", empty.str());
-    EXPECT_EQ(run_clean("/opt/l/vantrel.ps1", false).error(), program_not_found_text());
-    EXPECT_EQ(run_clean("/opt/l/vantrel.sh", false).error(), program_not_found_text());  // no bash either
+    EXPECT_EQ(run_clean("/opt/l/vantrel.ps1", false).error(), "powershell was not found on PATH");
+    EXPECT_EQ(run_clean("/opt/l/vantrel.sh", false).error(), "bash was not found on PATH");
 }

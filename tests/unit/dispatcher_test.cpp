@@ -7,9 +7,9 @@
 #include <future>
 #include <mutex>
 
+#include "commands/build_command_line.hpp"
 #include "commands/initial_workspace.hpp"
 #include "launch/launch_config_json.hpp"
-#include "launch/launcher_args.hpp"
 #include "platform/thread.hpp"
 #include "support/file_system.hpp"
 #include "support/printers.hpp"
@@ -237,7 +237,7 @@ TEST(Dispatcher, ConfigArgumentsCarryTheDispatcherText) {
                    R"({"scriptPath":"s","workspace":"w","launchName":"l","config":)" +
                        write_launch_config(default_launch_config()) + "}")
                   .answer,
-              Answer::success(answer_json(build_command_line("s", "w", "l", default_launch_config()))));
+              Answer::success(answer_json(*build_command_line("s", "w", "l", default_launch_config()))));
 }
 
 TEST(Dispatcher, ReplyAnswersOnce) {
@@ -265,6 +265,13 @@ TEST(InitialWorkspaceCommands, AnswerTheStateAndCheckFolders) {
         const char* answer;
     };
     for (const Case& c : std::vector<Case>{{(dir / "folder").string(), "true"},
+#ifdef _WIN32
+                                           // A bare drive: that drive's current folder.
+                                           {"C:", "true"},
+                                           {"c:", "true"},
+                                           {"C:\\", "true"},
+                                           {"Q:", "false"},
+#endif
                                            {(dir / "link").string(), "true"},
                                            {(dir / "file.txt").string(), "false"},
                                            {(dir / "missing").string(), "false"},

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/paths.hpp"
 #include "platform/thread.hpp"
 
 using namespace vantrel;
@@ -105,6 +106,18 @@ TEST(InitialWorkspace, GathersFactsFromTheProcess) {
     EXPECT_EQ(facts.first_argument, "/");
     EXPECT_TRUE(facts.first_argument_is_directory);
 }
+
+#ifdef _WIN32
+TEST(InitialWorkspace, ABareDriveIsAFolderAndAPathKeepsItsCharactersAroundAnUnpairedSurrogate) {
+    StartupFacts facts = gather_startup_facts({"vantrel-ui.exe", "C:"});
+    EXPECT_TRUE(facts.first_argument_is_directory);
+    EXPECT_EQ(resolve_initial_workspace(facts, Flavor::windows), "C:");
+    // The working folder (or an argument) as text: one unpaired surrogate
+    // no longer turns every non-ASCII character into "?".
+    EXPECT_EQ(platform::path_to_utf8_lossy(std::filesystem::path(L"C:\\T\u00f6ols\\\xD800x")),
+              "C:\\T\xC3\xB6ols\\\xEF\xBF\xBDx");
+}
+#endif
 
 TEST(InitialWorkspace, StateReadsTheSameValueFromManyThreads) {
     struct Shared {

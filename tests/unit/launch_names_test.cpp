@@ -10,6 +10,7 @@ const std::string kEmpty = "Launch name cannot be empty";
 const std::string kTooLong = "Launch name too long (max 100 characters)";
 const std::string kInvalid = "Invalid launch name";
 const std::string kChars = "Launch name contains invalid characters";
+const std::string kReserved = "Launch name is reserved on Windows";
 
 std::string outcome(const Status& status) { return status.ok() ? kOk : status.error(); }
 
@@ -38,7 +39,7 @@ TEST(LaunchNames, BothRulesDecideByTheFirstRuleThatApplies) {
         {repeat(":", 101), kTooLong, kChars},
         {".", kInvalid, kInvalid},
         {"..", kInvalid, kInvalid},
-        {"...", kOk, kOk},
+        {"...", kReserved, kOk},
         {".hidden", kOk, kOk},
         {"../x", kChars, kChars},
         {"a\\b", kChars, kChars},
@@ -54,5 +55,51 @@ TEST(LaunchNames, BothRulesDecideByTheFirstRuleThatApplies) {
     for (const auto& c : cases) {
         EXPECT_EQ(outcome(validate_launch_name(c.name)), c.launch_rule) << c.name;
         EXPECT_EQ(outcome(validate_stored_launch_name(c.name)), c.stored_rule) << c.name;
+    }
+}
+
+TEST(LaunchNames, NamesWindowsCannotHoldAreRefusedOnlyForNewFiles) {
+    struct Case {
+        std::string name;
+        bool reserved;
+    };
+    const Case cases[] = {
+        {"CON", true},
+        {"con", true},
+        {"cOn.txt", true},
+        {"Nul.tar.gz", true},
+        {"aux", true},
+        {"PRN", true},
+        {"COM1", true},
+        {"com9", true},
+        {"LPT1", true},
+        {"lpt9.log", true},
+        {"COM\xC2\xB9", true},  // COM¹, COM², LPT³: devices too
+        {"com\xC2\xB2", true},
+        {"lpt\xC2\xB3.x", true},
+        {"nul .tar.gz", true},  // spaces before the extension do not count
+        {"con  ", true},
+        {"name.", true},
+        {"name ", true},
+        {"v1.0.", true},
+        {"COM0", false},
+        {"LPT0", false},
+        {"COM10", false},
+        {"LPT", false},
+        {"COM\xE2\x81\xB4", false},  // COM⁴
+        {"console", false},
+        {"con-x", false},
+        {"x.con", false},
+        {" con", false},
+        {"my con", false},
+        {".con", false},
+        {"CONIN$", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_reserved_on_windows(c.name), c.reserved) << c.name;
+        EXPECT_EQ(outcome(validate_launch_name(c.name)), c.reserved ? kReserved : kOk) << c.name;
+        // A launch already stored under such a name can still be loaded,
+        // moved, renamed and deleted.
+        EXPECT_EQ(outcome(validate_stored_launch_name(c.name)), kOk) << c.name;
     }
 }

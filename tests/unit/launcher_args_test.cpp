@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "launch/command_line_text.hpp"
 #include "support/printers.hpp"
 
 using namespace vantrel;
@@ -28,14 +29,14 @@ TEST(LauncherArgs, SplitsAgentArgumentsAtPlainSpacesOnly) {
 
 TEST(LauncherArgs, RunFormCarriesRebuildAndAgentArgumentsButNoLanguages) {
     LaunchConfig config;
-    EXPECT_EQ(build_launcher_args("C:\\ws", "default", config, false),
+    EXPECT_EQ(*build_launcher_args("C:\\ws", "default", config, false),
               (Words{"--path", "C:\\ws", "--launch", "default"}));
 
     config.agent = "claude";
     config.yolo = true;
     config.agent_args = "--model \"big one\"";
     config.langs = {"go", "java"};
-    EXPECT_EQ(build_launcher_args("ws", "l", config, true),
+    EXPECT_EQ(*build_launcher_args("ws", "l", config, true),
               (Words{"--path", "ws", "--launch", "l", "--rebuild", "claude-yolo", "--", "--model", "big one"}));
 
     struct Agent {
@@ -55,29 +56,67 @@ TEST(LauncherArgs, RunFormCarriesRebuildAndAgentArgumentsButNoLanguages) {
         c.agent_args = a.args;
         Words expected = {"--path", "", "--launch", ""};
         expected.insert(expected.end(), a.tail.begin(), a.tail.end());
-        EXPECT_EQ(build_launcher_args("", "", c, false), expected) << a.agent << " " << a.args;
+        EXPECT_EQ(*build_launcher_args("", "", c, false), expected) << a.agent << " " << a.args;
     }
 }
 
-TEST(LauncherArgs, DisplayFormQuotesWordsWithSpacesOrQuotes) {
+TEST(LauncherArgs, DisplayFormOnWindowsKeepsItsPlainWords) {
+    auto shown = [](const std::string& script, const std::string& workspace, const std::string& name,
+                    const LaunchConfig& config) {
+        return command_line_text(*command_line_words(script, workspace, name, config), Flavor::windows);
+    };
     LaunchConfig config;
-    EXPECT_EQ(build_command_line("C:\\L\\vantrel.ps1", "C:\\ws", "default", config),
+    EXPECT_EQ(shown("C:\\L\\vantrel.ps1", "C:\\ws", "default", config),
               "C:\\L\\vantrel.ps1 --path C:\\ws --launch default");
 
     config.agent = "claude";
     config.yolo = true;
     config.agent_args = "--model \"big one\"";
     config.langs = {"go", "java"};
-    EXPECT_EQ(build_command_line("/opt/vantrel.sh", "C:\\My Work", "a\"b", config),
-              "/opt/vantrel.sh --path \"C:\\My Work\" --launch \"a\\\"b\" --langs go,java claude-yolo -- --model "
+    // The comma is PowerShell's array operator: quoted, the languages stay one word.
+    EXPECT_EQ(shown("C:\\L\\vantrel.ps1", "C:\\My Work", "web", config),
+              "C:\\L\\vantrel.ps1 --path \"C:\\My Work\" --launch web --langs 'go,java' claude-yolo -- --model "
               "\"big one\"");
 
     config = LaunchConfig{};
     config.agent_args = "  ";
-    EXPECT_EQ(build_command_line("s", "", "", config), "s --path  --launch  --");
+    EXPECT_EQ(shown("C:\\s", "", "", config), "C:\\s --path  --launch  --");
+}
 
-    EXPECT_EQ(quote_command_word(""), "");
-    EXPECT_EQ(quote_command_word("a\\b\tc"), "a\\b\tc");
-    EXPECT_EQ(quote_command_word("\""), "\"\\\"\"");
-    EXPECT_EQ(quote_command_word("C:\\My Work\\"), "\"C:\\My Work\\\"");
+TEST(LauncherArgs, AnAgentTakenForAnOptionIsRefusedInBothForms) {
+    struct Case {
+        std::string agent;
+        bool yolo;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"--clean-global", false, true},
+        {"--clean-global", true, true},
+        {"-x", false, true},
+        {"-", false, true},
+        {"\xE2\x80\x93"
+         "clean-global",
+         false, true},  // dashes PowerShell reads as "-"
+        {"\xE2\x80\x94x", false, true},
+        {"\xE2\x80\x95x", false, true},
+        {"claude", false, false},
+        {"my-agent", true, false},
+        {"claude$(touch y)", false, false},
+        {" -x", false, false},
+        {"", false, false},
+    };
+    for (const auto& c : cases) {
+        LaunchConfig config;
+        config.agent = c.agent;
+        config.yolo = c.yolo;
+        config.agent_args = "--model x";
+        auto run = build_launcher_args("ws", "l", config, false);
+        auto shown = command_line_words("s", "ws", "l", config);
+        EXPECT_EQ(!run.ok(), c.refused) << c.agent;
+        EXPECT_EQ(!shown.ok(), c.refused) << c.agent;
+        if (c.refused) {
+            EXPECT_EQ(run.error(), "Invalid agent: " + c.agent);
+            EXPECT_EQ(shown.error(), "Invalid agent: " + c.agent);
+        }
+    }
 }

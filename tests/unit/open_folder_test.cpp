@@ -19,7 +19,7 @@ constexpr platform::ReadLimit kLimit{1 << 20, "too large", "not regular"};
 
 }  // namespace
 
-TEST(OpenFolder, ListingTellsWhichEntriesArePlainFiles) {
+TEST(OpenFolder, ListingTellsWhichEntriesArePlainFilesAndFolders) {
     TempDir dir;
     write_file(dir / "file", "x");
     fs::create_directory(dir / "folder");
@@ -46,8 +46,14 @@ TEST(OpenFolder, ListingTellsWhichEntriesArePlainFiles) {
     auto entries = folder->entries();
     ASSERT_TRUE(entries.ok()) << entries.error();
     std::map<std::string, bool> plain;
-    for (const auto& entry : *entries) plain[entry.name] = entry.plain_file;
+    std::vector<std::string> plain_folders;
+    for (const auto& entry : *entries) {
+        plain[entry.name] = entry.plain_file;
+        if (entry.plain_folder) plain_folders.push_back(entry.name);
+    }
     EXPECT_EQ(plain, expected);
+    // A link to a folder is no folder of this one.
+    EXPECT_EQ(plain_folders, std::vector<std::string>{"folder"});
 }
 
 TEST(OpenFolder, ReadsWholeFilesOfAnySizeUpToTheLimit) {

@@ -79,3 +79,44 @@ TEST(Profiles, ScopesInOrderEachLeftOutWithoutItsFolder) {
     EXPECT_EQ(sorted(discover_profiles("")), sorted({{"gpu", "user"}, {"mine", "user"}}));
     EXPECT_EQ(answer_json(ProfileEntry{"gpu", "user"}), R"({"name":"gpu","scope":"user"})");
 }
+
+TEST(Profiles, TheWorkspaceScopeListsOnlyWhatLiesInsideTheWorkspace) {
+    TempDir outside, ws;
+    fs::create_directories(outside.path() / "config.client-acme");
+    fs::create_directories(outside.path() / "config.vpn");
+    auto project = [](const fs::path& workspace) {
+        std::vector<std::string> names;
+        for (const auto& entry : discover_profiles_in(std::nullopt, std::nullopt, workspace.string())) {
+            EXPECT_EQ(entry.scope, "project");
+            names.push_back(entry.name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    using Names = std::vector<std::string>;
+
+    // .vantrel itself a link out of the workspace: the folder names of the
+    // place it leads to stay unseen.
+    const fs::path leads_out = ws / "leads-out";
+    fs::create_directories(leads_out);
+    ASSERT_TRUE(make_link(outside.path(), leads_out / ".vantrel"));
+    EXPECT_EQ(project(leads_out), Names{});
+
+    // A profile link out of the workspace, or into a .git folder, is not a
+    // profile; links that stay inside are.
+    const fs::path mixed = ws / "mixed";
+    fs::create_directories(mixed / ".vantrel" / "config.own");
+    fs::create_directories(mixed / "shared-profiles" / "gpu");
+    fs::create_directories(mixed / ".git" / "hooks");
+    ASSERT_TRUE(make_link(outside.path() / "config.client-acme", mixed / ".vantrel" / "config.acme"));
+    ASSERT_TRUE(make_link(mixed / ".git" / "hooks", mixed / ".vantrel" / "config.hooks"));
+    ASSERT_TRUE(make_link(fs::path("..") / "shared-profiles" / "gpu", mixed / ".vantrel" / "config.gpu"));
+    write_file(mixed / ".vantrel" / "config.file", "");
+    EXPECT_EQ(project(mixed), (Names{"gpu", "own"}));
+
+    // .vantrel a link to a folder inside the workspace.
+    const fs::path moved = ws / "moved";
+    fs::create_directories(moved / "settings" / "config.node.gpu");
+    ASSERT_TRUE(make_link(fs::path("settings"), moved / ".vantrel"));
+    EXPECT_EQ(project(moved), (Names{"gpu", "node"}));
+}

@@ -52,7 +52,11 @@ const std::vector<std::string> kHostileWords = {
     "end\\",
 };
 
-void expect_round_trip(const std::string& script, const std::string& name, const std::vector<std::string>& args) {
+const std::string kSystem = "C:\\Windows\\system32";
+const ConsolePrograms kPrograms = console_programs(kSystem);
+
+void expect_round_trip(const std::string& script, const std::string& name, const std::vector<std::string>& args,
+                       const ConsolePrograms& programs = kPrograms) {
     std::vector<std::string> expected = {"-NoExit", "-File", script};
     expected.insert(expected.end(), args.begin(), args.end());
 
@@ -64,22 +68,26 @@ void expect_round_trip(const std::string& script, const std::string& name, const
     EXPECT_EQ(wt.argv[0], "powershell");
     EXPECT_EQ(std::vector<std::string>(wt.argv.begin() + 1, wt.argv.end()), expected);
 
-    auto console = decode_console_command_line(console_command_line(script, args), kEnv);
+    auto console = decode_console_command_line(console_command_line(programs, script, args), kEnv);
     ASSERT_TRUE(console.ok) << console.error;
-    EXPECT_EQ(console.argv[0], "powershell.exe");
+    EXPECT_EQ(console.program, programs.cmd);
+    EXPECT_EQ(console.argv[0], programs.powershell);
     EXPECT_EQ(std::vector<std::string>(console.argv.begin() + 1, console.argv.end()), expected);
 }
 
 struct FakeStarter : platform::WindowsTerminalStarter {
     bool installed = false;
     Status start_result = ok_status();
+    std::vector<std::string> programs;
     std::vector<std::string> started;
     int probes = 0;
     bool windows_terminal_installed() override {
         ++probes;
         return installed;
     }
-    Status start_visible(const std::string& line) override {
+    Result<std::string> system_folder() override { return kSystem; }
+    Status start_visible(const std::string& program, const std::string& line) override {
+        programs.push_back(program);
         started.push_back(line);
         return start_result;
     }
@@ -115,9 +123,73 @@ TEST(WindowsTerminalLaunch, BuildsBothFormsForAPlainLaunch) {
     EXPECT_EQ(windows_terminal_command_line(windows_terminal_title("default"), "C:\\L\\vantrel.ps1", args),
               "wt.exe new-tab --title \"Vantrel: default\" -- powershell -NoExit -File C:\\L\\vantrel.ps1 --path "
               "C:\\ws --launch default");
-    EXPECT_EQ(console_command_line("C:\\L\\vantrel.ps1", args),
-              "cmd.exe /d /v:off /c start powershell.exe -NoExit -File C:\\L\\vantrel.ps1 --path C:\\ws --launch "
-              "default");
+    EXPECT_EQ(console_command_line(kPrograms, "C:\\L\\vantrel.ps1", args),
+              "C:\\Windows\\system32\\cmd.exe /d /v:off /c start "
+              "C:\\Windows\\system32\\WindowsPowerShell\\v1.0\\powershell.exe -NoExit -File C:\\L\\vantrel.ps1 "
+              "--path C:\\ws --launch default");
+}
+
+TEST(WindowsTerminalLaunch, CmdAndPowerShellComeFromTheSystemFolder) {
+    for (const std::string& folder : {std::string("C:\\Windows\\system32"), std::string("C:\\Windows\\system32\\")}) {
+        EXPECT_EQ(console_programs(folder),
+                  (ConsolePrograms{"C:\\Windows\\system32\\cmd.exe",
+                                   "C:\\Windows\\system32\\WindowsPowerShell\\v1.0\\powershell.exe"}));
+    }
+    // A system folder whose path needs quotes: `start` must not take the
+    // program for the window's title.
+    const ConsolePrograms odd = console_programs("D:\\Win Dows (x)\\System32");
+    expect_round_trip("C:\\L\\vantrel.ps1", "default", {"--path", "C:\\ws & co"}, odd);
+    EXPECT_TRUE(console_command_line(odd, "s", {})
+                    .starts_with("\"D:\\Win Dows (x)\\System32\\cmd.exe\" /d /v:off /c start ^\"^\" "));
+}
+
+TEST(WindowsTerminalLaunch, CountsTheCommandLineAsWindowsDoes) {
+    struct Case {
+        std::string text;
+        std::size_t units;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"", 0}, {"abc", 3}, {"caf\xC3\xA9", 4}, {"\xE2\x82\xAC", 1}, {"\xF0\x9F\x90\xB3", 2},  // a surrogate pair
+         }) {
+        EXPECT_EQ(windows_text_length(c.text), c.units) << c.text;
+    }
+}
+
+// cmd.exe takes at most 8,191 characters: a longer line opened nothing and
+// said nothing. Windows Terminal has no such limit.
+TEST(WindowsTerminalLaunch, RefusesACmdLineOverCmdsLimitWithAClearError) {
+    const std::vector<std::string> base = {"--path", "C:\\ws", "--launch", "default", "--"};
+    const std::size_t base_length = console_command_line(kPrograms, "C:\\L\\vantrel.ps1", base).size();
+    auto args_of_length = [&](std::size_t length, const std::string& unit) {
+        std::vector<std::string> args = base;
+        std::string word;
+        // One space before the word; each unit one UTF-16 unit.
+        while (base_length + 1 + windows_text_length(word) < length) word += unit;
+        args.push_back(word);
+        return args;
+    };
+    for (const std::string& unit : {std::string("a"), std::string("\xC3\xA9")}) {
+        for (const auto& [length, refused] :
+             std::vector<std::pair<std::size_t, bool>>{{8191, false}, {8192, true}, {20000, true}}) {
+            auto args = args_of_length(length, unit);
+            ASSERT_EQ(windows_text_length(console_command_line(kPrograms, "C:\\L\\vantrel.ps1", args)), length);
+            FakeStarter starter;
+            auto status = open_in_windows_terminal("C:\\L\\vantrel.ps1", "default", args, starter);
+            if (refused) {
+                EXPECT_EQ(status.ok() ? "" : status.error(),
+                          "The launch command is too long for cmd.exe: " + std::to_string(length) +
+                              " characters, the limit is 8191");
+                EXPECT_TRUE(starter.started.empty());
+            } else {
+                EXPECT_TRUE(status.ok());
+                EXPECT_EQ(starter.programs, std::vector<std::string>{kPrograms.cmd});
+            }
+            // Windows Terminal takes the same words.
+            FakeStarter with_wt;
+            with_wt.installed = true;
+            EXPECT_TRUE(open_in_windows_terminal("C:\\L\\vantrel.ps1", "default", args, with_wt).ok());
+        }
+    }
 }
 
 TEST(WindowsTerminalLaunch, EveryHostileWordComesBackExactly) {
@@ -156,12 +228,14 @@ TEST(WindowsTerminalLaunch, ChoosesTheFormByTheProbeAndNeverFallsBackAfterAFaile
     with_wt.installed = true;
     EXPECT_TRUE(open_in_windows_terminal("C:\\L\\vantrel.ps1", "default", args, with_wt).ok());
     ASSERT_EQ(with_wt.started.size(), 1u);
+    EXPECT_EQ(with_wt.programs, std::vector<std::string>{"wt.exe"});
     EXPECT_TRUE(with_wt.started[0].starts_with("wt.exe new-tab"));
 
     FakeStarter without_wt;
     EXPECT_TRUE(open_in_windows_terminal("C:\\L\\vantrel.ps1", "default", args, without_wt).ok());
     ASSERT_EQ(without_wt.started.size(), 1u);
-    EXPECT_TRUE(without_wt.started[0].starts_with("cmd.exe /d /v:off /c start powershell.exe"));
+    EXPECT_EQ(without_wt.programs, std::vector<std::string>{kPrograms.cmd});
+    EXPECT_EQ(without_wt.started[0], console_command_line(kPrograms, "C:\\L\\vantrel.ps1", args));
 
     FakeStarter failing;
     failing.installed = true;
@@ -199,6 +273,8 @@ TEST(WindowsTerminalLaunch, DecodersCatchNaivelyBuiltLines) {
     // The decoders must fail lines that a plain join would produce.
     for (const char* word : {"a\"&calc", "x|y", "%PATH%", "%PATH:a=b%", "end^"}) {
         std::string naive = "cmd.exe /d /v:off /c start powershell.exe -File " + platform::quote_windows_argument(word);
+        // (The decoder takes these names as they are: only the escaping is
+        // under test.)
         auto decoded = decode_console_command_line(naive, kEnv);
         bool changed = !decoded.ok || decoded.argv.back() != word;
         EXPECT_TRUE(changed) << word;

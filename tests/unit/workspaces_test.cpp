@@ -22,6 +22,7 @@
 #include "support/printers.hpp"
 #include "support/stand_ins.hpp"
 #include "support/temp_dir.hpp"
+#include "support/text.hpp"
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -266,6 +267,15 @@ TEST(WorkspacesCommands, ReportsFileErrorsAndKeepsWhatIsStored) {
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.error(), "Not a directory");
     EXPECT_EQ(read_file(other / ".vantrel"), "precious");
+
+    // A home that is a file: the error names it.
+    write_file(other / "home-file", "also precious");
+    ScopedHome file_home(other / "home-file");
+    status = save_workspaces(record({{"/a", ""}}, ""));
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error(), "Home folder " + u8string(other / "home-file") + " is not a folder");
+    EXPECT_EQ(read_file(other / "home-file"), "also precious");
+    EXPECT_EQ(load_workspaces().ok(), true);  // nothing stored there: an empty list
 }
 
 TEST(WorkspacesCommands, AnUnreadableListIsKeptBesideItBeforeItIsReplaced) {

@@ -6,14 +6,14 @@
 
 #include <cstdlib>
 #include <string_view>
-#include <system_error>
 
 #include "platform/posix/posix_io.hpp"
+#include "platform/program_errors.hpp"
 
 namespace vantrel::platform {
 
 Result<std::string> find_program(const std::string& name) {
-    if (name.empty()) return errno_failure(ENOENT);
+    if (name.empty()) return fail(not_found_on_path_text(name));
     if (name.find('/') != std::string::npos) return name;
     const char* variable = std::getenv("PATH");
     std::string_view path = variable != nullptr ? variable : "/bin:/usr/bin";
@@ -36,7 +36,8 @@ Result<std::string> find_program(const std::string& name) {
         if (end == std::string_view::npos) break;
         path.remove_prefix(end + 1);
     }
-    return errno_failure(found_unusable ? EACCES : ENOENT);
+    if (found_unusable) return fail(cannot_start_text(name, errno_text(EACCES)));
+    return fail(not_found_on_path_text(name));
 }
 
 }  // namespace vantrel::platform

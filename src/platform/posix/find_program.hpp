@@ -10,9 +10,9 @@ namespace vantrel::platform {
 // Otherwise the first executable regular file of that name in a folder of
 // PATH ("/bin:/usr/bin" when PATH is unset). Only absolute folders count:
 // an empty or relative element would name the current folder, which may be
-// an opened repository, so a program planted there is never started. The
-// system's text ("No such file or directory", "Permission denied") when
-// nothing fits.
+// an opened repository, so a program planted there is never started. When
+// nothing fits: "<name> was not found on PATH", or, when only files that
+// cannot be run were found, "<name> could not be started: Permission denied".
 Result<std::string> find_program(const std::string& name);
 
 }  // namespace vantrel::platform

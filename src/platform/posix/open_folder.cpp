@@ -230,11 +230,14 @@ Result<std::vector<FolderEntry>> OpenFolder::entries() const {
         auto utf8 = utf8_entry_name(std::filesystem::path(std::string(name)));
         if (!utf8) continue;
         bool plain_file = entry->d_type == DT_REG;
+        bool plain_folder = entry->d_type == DT_DIR;
         if (entry->d_type == DT_UNKNOWN) {  // file systems that do not say
             struct stat st {};
-            plain_file = ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+            bool known = ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+            plain_file = known && S_ISREG(st.st_mode);
+            plain_folder = known && S_ISDIR(st.st_mode);
         }
-        entries.push_back({std::move(*utf8), plain_file});
+        entries.push_back({std::move(*utf8), plain_file, plain_folder});
     }
     ::closedir(dir);
     return entries;

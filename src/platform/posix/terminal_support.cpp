@@ -2,10 +2,8 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <random>
@@ -13,10 +11,9 @@
 #include <thread>
 
 #include "platform/files.hpp"
-#include "platform/posix/find_program.hpp"
 #include "platform/posix/posix_io.hpp"
-
-extern char** environ;
+#include "platform/posix/runner.hpp"
+#include "platform/program_errors.hpp"
 
 namespace vantrel::platform {
 std::optional<std::string> environment_variable(const char* name) {
@@ -34,6 +31,8 @@ std::optional<std::string> system_user_temporary_folder() {
     return std::nullopt;
 }
 
+std::uint32_t current_user_id() { return static_cast<std::uint32_t>(::getuid()); }
+
 std::string random_name_part() {
     std::random_device source;
     std::uint64_t value = (static_cast<std::uint64_t>(source()) << 32) ^ source();
@@ -47,6 +46,13 @@ std::string random_name_part() {
 }
 
 namespace {
+
+std::shared_ptr<const int> owned_descriptor(int fd) {
+    return std::shared_ptr<const int>(new int(fd), [](const int* handle) {
+        ::close(*handle);
+        delete handle;
+    });
+}
 
 bool same_file(int fd, int other) {
     struct stat a {
@@ -62,10 +68,42 @@ void unlink_if_it_names(const std::string& path, int fd) {
     if (S_ISREG(there.st_mode) && there.st_dev == ours.st_dev && there.st_ino == ours.st_ino) ::unlink(path.c_str());
 }
 
+std::string joined(const std::string& folder, const std::string& name) {
+    return folder.empty() || folder.back() != '/' ? folder + "/" + name : folder + name;
+}
+
 }  // namespace
 
-Result<CreatedFile> create_executable_script(const std::string& path, std::string_view text) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+ScriptFolder open_script_folder(const std::string& path) {
+    ScriptFolder folder{path, {}, nullptr};
+    const bool cut_short = path.find('\0') != std::string::npos;
+    int fd = cut_short ? -1 : ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        const int code = cut_short ? ENOENT : errno;
+        using Kind = FolderFacts::Kind;
+        folder.facts.kind = code == ENOENT ? Kind::missing : code == ENOTDIR ? Kind::not_folder : Kind::unreadable;
+        folder.facts.error = errno_text(code);
+        return folder;
+    }
+    folder.handle = owned_descriptor(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        folder.facts = {FolderFacts::Kind::unreadable, errno_text(errno), 0, 0};
+        return folder;
+    }
+    folder.facts = {FolderFacts::Kind::folder, "", static_cast<std::uint32_t>(info.st_uid),
+                    static_cast<std::uint32_t>(info.st_mode & 07777)};
+    return folder;
+}
+
+Result<CreatedFile> create_executable_script(const ScriptFolder& folder, const std::string& name,
+                                             std::string_view text) {
+    if (!folder.handle) return fail(errno_text(ENOTDIR));
+    const int dir = *folder.handle;
+    const std::string path = joined(folder.path, name);
+    // 0700 in the call that creates it: a mode set afterwards would leave a
+    // moment in which another user could open the file for writing.
+    int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
     if (fd < 0) return fail(errno_text(errno));
     auto abandon = [&](int code) {
         unlink_if_it_names(path, fd);
@@ -73,24 +111,22 @@ Result<CreatedFile> create_executable_script(const std::string& path, std::strin
         return fail(errno_text(code));
     };
     if (int code = write_all(fd, text)) return abandon(code);
+    // The umask may have taken the owner's bits; nobody else's are added.
     int rc;
     do {
-        rc = ::fchmod(fd, 0755);
+        rc = ::fchmod(fd, 0700);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) return abandon(errno);
     // The handle that is kept is read-only: a file open for writing could not
     // be run (ETXTBSY).
-    int kept = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    int kept = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (kept < 0) return abandon(errno);
     if (!same_file(fd, kept)) {
         ::close(kept);
         return abandon(EEXIST);  // swapped meanwhile: not ours to run
     }
     ::close(fd);
-    return CreatedFile{path, std::shared_ptr<const int>(new int(kept), [](const int* handle) {
-                           ::close(*handle);
-                           delete handle;
-                       })};
+    return CreatedFile{path, owned_descriptor(kept)};
 }
 
 void remove_created_file(const CreatedFile& file) {
@@ -98,26 +134,21 @@ void remove_created_file(const CreatedFile& file) {
 }
 
 Status start_detached(const std::vector<std::string>& argv, std::function<void()> after_failure) {
-    auto program = find_program(argv.empty() ? std::string() : argv[0]);
-    if (!program) return Error{program.error()};
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    // glibc and macOS report a failed exec from posix_spawn itself.
-    int rc = ::posix_spawn(&pid, program->c_str(), nullptr, nullptr, args.data(), environ);
-    if (rc != 0) return fail(errno_text(rc));
+    if (argv.empty()) return fail(not_found_on_path_text(""));
+    auto started = runner::spawn_child(
+        {argv[0], {argv.begin() + 1, argv.end()}, runner::Streams::shared, false, std::nullopt, std::nullopt});
+    if (!started) return Error{started.error()};
+    std::shared_ptr<runner::Child> child = std::move(*started);
     try {
-        std::thread([pid, after_failure = std::move(after_failure)] {
-            int status = 0;
-            pid_t done;
-            while ((done = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
-            }
-            bool failed = done == pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        std::thread([child, after_failure = std::move(after_failure)] {
+            runner::wait_for_exit(*child);
+            bool failed = child->status_known && child->exit_code != 0;
             if (failed && after_failure) after_failure();
         }).detach();
     } catch (const std::system_error&) {
-        // The program runs all the same; it is only left unreaped.
+        // The program runs all the same; it is only left unreaped, never
+        // ended with the child record.
+        child->pid = -1;
     }
     return ok_status();
 }

@@ -75,6 +75,10 @@ bool is_plain_file(DWORD attributes) {
     return !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
 }
 
+bool is_plain_folder(DWORD attributes) {
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 bool is_link_tag(DWORD tag) { return tag == IO_REPARSE_TAG_SYMLINK || tag == IO_REPARSE_TAG_MOUNT_POINT; }
 
 // Opened once and looked at before anything is read; with `no_follow`, a
@@ -233,7 +237,8 @@ Result<std::vector<FolderEntry>> OpenFolder::entries() const {
         if (name == L"." || name == L"..") continue;
         auto utf8 = utf8_entry_name(std::filesystem::path(std::wstring(name)));
         if (!utf8) continue;
-        entries.push_back({std::move(*utf8), is_plain_file(data.dwFileAttributes)});
+        entries.push_back(
+            {std::move(*utf8), is_plain_file(data.dwFileAttributes), is_plain_folder(data.dwFileAttributes)});
     } while (FindNextFileW(search, &data));
     FindClose(search);
     return entries;

@@ -16,15 +16,8 @@ std::filesystem::path path_from_utf8(std::string_view text) {
 }
 
 std::string path_to_utf8_lossy(const std::filesystem::path& path) {
-    try {
-        std::u8string u8 = path.u8string();
-        return std::string(u8.begin(), u8.end());
-    } catch (const std::exception&) {
-        // Unpaired surrogates: replace what cannot be converted.
-        std::string out;
-        for (wchar_t c : path.native()) out += (c < 0x80) ? static_cast<char>(c) : '?';
-        return to_utf8_lossy(out);
-    }
+    const std::wstring& wide = path.native();
+    return utf16_to_utf8_lossy(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
 }
 
 std::optional<std::string> utf8_entry_name(const std::filesystem::path& name) {

@@ -1,28 +1,24 @@
 #include <windows.h>
 
-#include "platform/win32/find_program.hpp"
+#include "platform/nul_byte.hpp"
+#include "platform/win32/runner.hpp"
 #include "platform/win32/wide_text.hpp"
 #include "platform/windows_start.hpp"
 
 namespace vantrel::platform {
 
-Status start_visible_command_line(const std::string& command_line) {
-    std::wstring wide = widen(command_line);
-
-    // The program is found through PATH only, as for every other child:
-    // CreateProcessW's own search would try the current folder first.
-    auto program = find_program(wide.substr(0, wide.find(L' ')));
-    if (!program) return windows_failure(ERROR_FILE_NOT_FOUND);
-
-    wide.push_back(L'\0');  // CreateProcessW may write into the buffer
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program->c_str(), wide.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
-        return windows_failure(GetLastError());
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+Status start_visible_command_line(const std::string& program, const std::string& command_line) {
+    if (has_nul_byte(command_line)) return fail(std::string(kNulByteText));
+    auto application = runner::locate_program(program);
+    if (!application) return Error{application.error()};
+    runner::SpawnRequest spawn;
+    spawn.program = program;
+    spawn.application = *application;
+    spawn.command_line = widen(command_line);
+    spawn.streams = runner::Streams::shown;
+    auto child = runner::spawn_child(spawn);
+    if (!child) return Error{child.error()};
+    runner::release_child(std::move(*child));
     return ok_status();
 }
 

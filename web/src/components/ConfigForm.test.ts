@@ -224,6 +224,45 @@ describe('Resources', () => {
     expect(config()).toMatchObject({ memory: 'auto', cpus: 'auto' });
   });
 
+  it('closes a list by keyboard: Escape inside it, or focus the keyboard moves out of it', async () => {
+    show();
+    const focus = async (element: HTMLElement) => {
+      element.focus();
+      await tick();
+    };
+    const presets = () => [...(list(memory())?.querySelectorAll<HTMLElement>('.combo-item') ?? [])];
+    await focus(memory());
+    await focus(presets()[0]);
+    expect(list(memory())).not.toBeNull(); // focus moving inside keeps it open
+    await fireEvent.keyDown(presets()[0], { key: 'Escape' });
+    expect(list(memory())).toBeNull();
+    expect(document.activeElement).toBe(memory()); // not lost with the list
+    await fireEvent.keyDown(memory(), { key: 'ArrowDown' });
+    expect(list(memory())).not.toBeNull();
+    await fireEvent.keyDown(memory(), { key: 'Escape' });
+    expect(list(memory())).toBeNull();
+    expect(document.activeElement).toBe(memory());
+    // a preset chosen from the keyboard hands focus back to the field
+    await fireEvent.keyDown(memory(), { key: 'ArrowDown' });
+    await focus(presets()[3]);
+    await fireEvent.click(presets()[3]);
+    expect(config().memory).toBe('8g');
+    expect(list(memory())).toBeNull();
+    expect(document.activeElement).toBe(memory());
+
+    await fireEvent.keyDown(memory(), { key: 'ArrowDown' });
+    await fireEvent.keyDown(memory(), { key: 'Tab' });
+    await focus(cpus());
+    expect(list(memory())).toBeNull();
+    expect(list(cpus())).not.toBeNull();
+    // the pointer keeps its own rules: the other toggle leaves this list open
+    await fireEvent.pointerDown(toggle(memory()));
+    await focus(toggle(memory()));
+    await fireEvent.click(toggle(memory()));
+    expect(list(cpus())).not.toBeNull();
+    expect(list(memory())).not.toBeNull();
+  });
+
   it('shows the GPU labels, stores the value, and leaves the select blank for an unknown value', async () => {
     show({ gpu: 'intel' });
     const gpu = screen.getByLabelText('GPU') as HTMLSelectElement;
@@ -446,14 +485,18 @@ describe('Environment Variables', () => {
     const value = () => body.getByPlaceholderText('value') as HTMLInputElement;
     expect(value().type).toBe('password');
     expect(value().value).toBe('s3cret');
+    // The eye is drawn, not a character that needs an emoji font; crossed
+    // out while the value is hidden.
+    const crossed = (button: HTMLElement) => button.querySelectorAll('svg[aria-hidden="true"] path').length === 2;
     const eye = body.getByRole('button', { name: 'Show value' });
-    expect(eye.textContent).toBe('👁̸');
+    expect(eye.textContent!.trim()).toBe('');
+    expect(crossed(eye)).toBe(true);
     expect(eye.dataset.tooltip).toBe('Show value');
     await fireEvent.click(eye);
     expect(config().env).toEqual([{ key: 'TOKEN', value: 's3cret', hidden: false }]);
     expect(value().type).toBe('text');
     const hide = body.getByRole('button', { name: 'Hide value' });
-    expect(hide.textContent).toBe('👁');
+    expect(crossed(hide)).toBe(false);
     await fireEvent.click(hide);
     expect(value().type).toBe('password');
     await type(value(), 'n3w');

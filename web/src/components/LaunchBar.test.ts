@@ -86,6 +86,20 @@ describe('LaunchBar selector and scope', () => {
     expect(bar.hint()).toBe('Committed to git');
   });
 
+  it('isolates a right-to-left name in its option and its confirmation, and keeps the plain name as value', async () => {
+    const names = ['hebrew-שלום', '\u202Eevil-rtl'];
+    const bar = open([shared(names[0]), local(names[1])], shared(names[0]));
+    expect([...bar.select().options].map((o) => [o.value, o.textContent])).toEqual([
+      [`shared:${names[0]}`, `\u2068${names[0]}\u2069 (shared)`],
+      [`local:${names[1]}`, `\u2068${names[1]}\u2069 (local)`],
+    ]);
+    expect(bar.select().value).toBe(`shared:${names[0]}`);
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(false);
+    await fireEvent.click(bar.getByRole('button', { name: 'Delete' }));
+    await settle();
+    expect(confirm).toHaveBeenCalledWith(`Delete launch "\u2068${names[0]}\u2069"?`);
+  });
+
   it('selects nothing when the current launch is not listed', () => {
     const bar = open([local('default')], shared('default'));
     expect(bar.select().selectedIndex).toBe(-1);

@@ -91,6 +91,47 @@ describe('WorkspaceBar', () => {
     expect(dropdown()).toBeNull();
   });
 
+  it('closes the dropdown by keyboard, handing focus back to the toggle, and isolates names and paths', async () => {
+    shell();
+    const { container, getByText } = open(
+      [
+        ['/a', 'שלום'],
+        ['/srv/\u202Eevil', ''],
+      ],
+      '/a',
+    );
+    const dropdown = () => container.querySelector('.recents-dropdown');
+    const toggle = getByText('▾');
+    toggle.focus();
+    await fireEvent.click(toggle);
+    const items = [...container.querySelectorAll<HTMLElement>('.recent-item')];
+    // every name and path stands in an isolate of its own
+    expect(items.flatMap((i) => [...i.querySelectorAll('span > bdi')].map((b) => b.textContent))).toEqual([
+      'שלום',
+      '/a',
+      '\u202Eevil',
+      '/srv/\u202Eevil',
+    ]);
+    items[1].focus();
+    await fireEvent.keyDown(items[1], { key: 'Escape' });
+    expect(dropdown()).toBeNull();
+    expect(document.activeElement).toBe(toggle);
+    // Escape with the list shut is left to others
+    const passed = fireEvent.keyDown(toggle, { key: 'Escape' });
+    expect(await passed).toBe(true);
+    // Tab out of the open list closes it; the pointer's focus does not
+    await fireEvent.click(toggle);
+    await fireEvent.keyDown(toggle, { key: 'Tab' });
+    container.querySelector<HTMLElement>('input[placeholder]')!.focus();
+    await tick();
+    expect(dropdown()).toBeNull();
+    await fireEvent.click(toggle);
+    await fireEvent.pointerDown(container.querySelector('input')!);
+    container.querySelector<HTMLElement>('input')!.focus();
+    await tick();
+    expect(dropdown()).not.toBeNull();
+  });
+
   it('adds a browsed folder, keeping its display name, and ignores a cancelled picker or a missing folder', async () => {
     let picked: string | null = null;
     const calls = fakeShell({

@@ -1,3 +1,4 @@
+import { isolate } from '../lib/bidi';
 import { invoke, openDialog } from '../lib/bridge';
 import { addWorkspace, currentWorkspace } from '../stores/workspaces';
 
@@ -20,7 +21,7 @@ export async function browseWorkspace(): Promise<void> {
   }
   if (typeof chosen !== 'string' || chosen === '') return;
   if (!(await invoke<boolean>('validate_workspace_path', { path: chosen }).catch(() => false))) {
-    alert(`Folder not found: ${chosen}`);
+    alert(`Folder not found: ${isolate(chosen)}`);
     return;
   }
   await addWorkspace(chosen);

@@ -162,3 +162,77 @@ describe('ClearCacheDialog', () => {
     expect(onclose).toHaveBeenCalledTimes(1);
   });
 });
+
+describe('dialogs and the keyboard', () => {
+  const running = { running: true, engine: 'docker', version: '1' };
+  const launcher = {
+    get_vantrel_script_path: () => '/v.sh',
+    build_command_line: () => 'bash /v.sh --path /w',
+  };
+  const button = (name: string) => screen.getByRole('button', { name }) as HTMLButtonElement;
+  const key = (key: string, shiftKey = false) => fireEvent.keyDown(document.activeElement!, { key, shiftKey });
+
+  it.each([
+    [
+      'Clear Cache',
+      'checkbox',
+      'Clear all workspaces (global)',
+      ['Close', 'Clear all workspaces (global)', 'Clear', 'Close'],
+    ],
+    ['Show Command', 'button', 'Copy to clipboard', ['Close', 'Copy to clipboard', 'Close']],
+  ])('%s: focus goes in, Tab and Shift+Tab wrap inside, focus comes back', async (opener, role, first, stops) => {
+    fakeShell(launcher);
+    const { container } = render(ActionBar, { dockerStatus: running });
+    button(opener).focus();
+    await fireEvent.click(button(opener));
+    await waitFor(() => expect(container.querySelector('.dialog')).not.toBeNull());
+    expect(document.activeElement).toBe(screen.getByRole(role, { name: first }));
+
+    const dialog = container.querySelector('.dialog') as HTMLElement;
+    const names = [...dialog.querySelectorAll('button, input')].map(
+      (e) => e.getAttribute('aria-label') ?? e.closest('label')?.textContent?.trim() ?? e.textContent,
+    );
+    expect(names).toEqual(stops);
+    const controls = [...dialog.querySelectorAll<HTMLElement>('button, input')];
+    controls.at(-1)!.focus();
+    await key('Tab');
+    expect(document.activeElement).toBe(controls[0]);
+    await key('Tab', true);
+    expect(document.activeElement).toBe(controls.at(-1));
+    // focus that lands behind the overlay is brought back
+    button('Rebuild').focus();
+    expect(dialog.contains(document.activeElement)).toBe(true);
+
+    await key('Escape');
+    expect(container.querySelector('.overlay')).toBeNull();
+    expect(document.activeElement).toBe(button(opener));
+  });
+
+  it('opens one modal at a time, also when an answer comes late', async () => {
+    let answer: (text: string) => void = () => {};
+    const calls = fakeShell({
+      ...launcher,
+      build_command_line: () => new Promise<string>((resolve) => (answer = resolve)),
+    });
+    const alertBox = vi.fn();
+    vi.stubGlobal('alert', alertBox);
+    const { container } = render(ActionBar, { dockerStatus: running });
+    await fireEvent.click(button('Show Command'));
+    await waitFor(() => expect(calls.map(([name]) => name)).toContain('build_command_line'));
+    await fireEvent.click(button('Clear Cache'));
+    answer('bash /v.sh');
+    await new Promise((r) => setTimeout(r, 0));
+    expect(container.querySelectorAll('.overlay')).toHaveLength(1);
+    expect(screen.getByRole('dialog').getAttribute('aria-label')).toBe('Clear Cache');
+    // what is behind cannot open another
+    calls.length = 0;
+    await fireEvent.click(button('Show Command'));
+    await new Promise((r) => setTimeout(r, 0));
+    expect(calls).toEqual([]);
+    expect(container.querySelectorAll('.overlay')).toHaveLength(1);
+    await key('Escape');
+    expect(container.querySelectorAll('.overlay')).toHaveLength(0);
+    expect(alertBox).not.toHaveBeenCalled();
+    vi.unstubAllGlobals();
+  });
+});

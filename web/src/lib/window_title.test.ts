@@ -12,6 +12,11 @@ describe('windowTitle', () => {
     expect(windowTitle(workspace, displayName, launch)).toBe(title);
   });
 
+  it('isolates right-to-left names from each other and from its own words', () => {
+    expect(windowTitle('/home/u/שלום', '', '\u202Eevil')).toBe('\u2068שלום\u2069: \u2068\u202Eevil\u2069 - Vantrel');
+    expect(windowTitle('/w', 'חנות', 'default')).toBe('\u2068חנות\u2069: default - Vantrel');
+  });
+
   it('gives no title while no workspace is open', () => {
     expect(windowTitle('', 'x', 'default')).toBeNull();
   });

@@ -1,8 +1,11 @@
+import { isolate } from './bidi';
+
 // The window's title for the open workspace and the selected launch, or null
-// while no workspace is open (the window then keeps its own title).
+// while no workspace is open (the window then keeps its own title). Each name
+// is isolated, so that neither reorders the other or the title's own words.
 export function windowTitle(workspace: string, displayName: string, launchName: string): string | null {
   if (workspace === '') return null;
-  return `${workspaceLabel(workspace, displayName)}: ${launchName} - Vantrel`;
+  return `${isolate(workspaceLabel(workspace, displayName))}: ${isolate(launchName)} - Vantrel`;
 }
 
 function workspaceLabel(workspace: string, displayName: string): string {
