@@ -10,7 +10,7 @@ packages=(
   cmake ninja-build g++ pkg-config git
   nlohmann-json3-dev libbrotli-dev libgtk-3-dev libwebkit2gtk-4.1-dev libegl-dev libcpp-httplib-dev
   dpkg-dev
-  # The letter-case folding table of launch names is made from it.
+  # Unicode's case folding, from which the build makes its table.
   unicode-data
   # At run time: Arial of the page's font stack, as Liberation Sans.
   fonts-liberation2

@@ -211,12 +211,12 @@ Result<WorkspacesFile> load_workspaces() {
 
 Status save_workspaces(WorkspacesFile data) {
     const std::optional<std::filesystem::path> home = platform::home_folder();
-    // "Not a directory" would not tell which of the folders on the way it is.
-    if (home && platform::metadata_readable(*home) && !platform::is_existing_directory(*home))
-        return fail("Home folder " + platform::path_to_utf8_lossy(*home) + " is not a folder");
     const std::filesystem::path path = workspaces_file_path(home);
     const std::string text = write_workspaces_file(data);
     if (auto fits = fits_reader(text, kListLimit); !fits) return fits;
+    // "Not a directory" would not tell which of the folders on the way it is.
+    if (home && platform::metadata_readable(*home) && !platform::is_existing_directory(*home))
+        return fail("Home folder " + platform::path_to_utf8_lossy(*home) + " is not a folder");
     if (auto made = platform::create_folders(path.parent_path()); !made) return made;
     auto folder = platform::OpenFolder::open(path.parent_path());
     if (!folder) return Error{folder.error()};
