@@ -23,8 +23,7 @@ constexpr std::string_view kLocalIgnore = "*\n!.gitignore\n";
 
 // A launch file is small: a larger one (or a device that never ends) is
 // refused before it is read.
-constexpr platform::ReadLimit kLaunchFileLimit{1 << 20, "Launch file is too large",
-                                               "Launch file is not a regular file"};
+constexpr platform::ReadLimit kLaunchFileLimit{1 << 20, "Launch file"};
 
 // The folders between the workspace and the launch folder of a scope.
 std::vector<fs::path> folders_above_launches(bool shared) {
@@ -163,7 +162,7 @@ Result<LaunchConfig> load_launch(const std::string& workspace, const std::string
     if (!*file) return default_launch_config();
     if ((*file)->kind == EntryKind::folder) return is_a_directory();
     // A device is not even opened: opening some has effects of its own.
-    if ((*file)->kind == EntryKind::other) return fail(std::string(kLaunchFileLimit.not_regular));
+    if ((*file)->kind == EntryKind::other) return fail(kLaunchFileLimit.not_regular());
     auto text = platform::as_utf8_text((*file)->folder.read_file((*file)->name, kLaunchFileLimit));
     if (!text) return Error{text.error()};
     return parse_valid_launch_file(*text);

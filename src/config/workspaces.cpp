@@ -102,8 +102,7 @@ Result<WorkspacesFile> read_file(const JsonCursor& at) {
 
 // The list is small: a larger file, a pipe or a device is refused before
 // anything is read from it.
-constexpr platform::ReadLimit kListLimit{1 << 20, "Workspace list is too large",
-                                         "Workspace list is not a regular file"};
+constexpr platform::ReadLimit kListLimit{1 << 20, "Workspace list"};
 
 // What the list holds must survive a save. A list that no longer reads
 // (edited by hand, damaged) loads as an empty one in the page, whose next
