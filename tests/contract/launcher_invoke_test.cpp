@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "json/json.hpp"
+#include "support/file_system.hpp"
 #include "support/home.hpp"
 #include "support/stand_ins.hpp"
 #include "support/subprocess.hpp"
 #include "support/temp_dir.hpp"
 #include "support/text.hpp"
+#ifndef _WIN32
+#include "support/pipe_guard.hpp"
+#endif
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -109,3 +113,29 @@ TEST(LauncherInvoke, ReportsTheContainerEngine) {
     EXPECT_EQ(stand_in_arguments(bin.path(), "podman"),
               (std::vector<std::string>{"info", "--format", "{{.Version.Version}}"}));
 }
+
+#ifndef _WIN32
+// Windows folders hold neither pipes nor links to devices.
+TEST(LauncherInvoke, AVersionFileThatIsAPipeOrADeviceAnswersUnknownAtOnce) {
+    for (const std::string kind : {"pipe", "/dev/zero", "/dev/urandom"}) {
+        SCOPED_TRACE(kind);
+        TempDir home;
+        const fs::path launcher = home / ".vantrel";
+        write_file(launcher / "vantrel.sh", "");
+        if (kind == "pipe") {
+            ASSERT_TRUE(make_fifo(launcher / "VERSION.txt"));
+        } else {
+            fs::create_symlink(kind, launcher / "VERSION.txt");
+        }
+        ProcessOptions options;
+        give_home(options, home.path());
+        auto lines = without_blocking_on(launcher / "VERSION.txt", [&] {
+            return invoke_lines(
+                kTool, {invoke_request("get_vantrel_version"), invoke_request("get_vantrel_script_path")}, options);
+        });
+        EXPECT_EQ(lines, (std::vector<std::string>{
+                             R"({"ok":"unknown"})",
+                             "{\"ok\":" + json_string_literal((launcher / "vantrel.sh").string()) + "}"}));
+    }
+}
+#endif
