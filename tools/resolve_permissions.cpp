@@ -9,14 +9,19 @@
 #include "platform/open_folder.hpp"
 #include "platform/paths.hpp"
 
+namespace {
+
+// A manifest is a few kilobytes of JSON.
+constexpr vantrel::platform::ReadLimit kManifestLimit{1 << 20, "Permission manifest"};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace vantrel;
     if (argc < 4) {
         std::cerr << "usage: resolve-permissions CAPABILITY.json OUTPUT.cpp COMPONENT.json...\n";
         return 2;
     }
-    // A manifest is a few kilobytes of JSON.
-    constexpr platform::ReadLimit kManifestLimit{1 << 20, "Permission manifest"};
     auto read = [](const char* path) {
         return platform::as_utf8_text(platform::read_small_file(platform::path_from_utf8(path), kManifestLimit));
     };

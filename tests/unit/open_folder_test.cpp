@@ -9,6 +9,7 @@
 
 #include "platform/files.hpp"
 #include "support/file_system.hpp"
+#include "support/stand_ins.hpp"
 #include "support/temp_dir.hpp"
 #ifndef _WIN32
 #include "support/pipe_guard.hpp"
@@ -104,7 +105,7 @@ TEST(FileReader, ReadsSmallRegularFilesAndRefusesEverythingElseNamingTheFile) {
         {"file at the limit", file(fits), fits, same},
         {"one byte over the limit", file(fits + "b"), "Test file is too large", same},
         {"folder", [](const fs::path& at) { fs::create_directory(at); }, "Is a directory", same},
-        {"absent", [](const fs::path&) {}, "No such file or directory", same},
+        {"absent", [](const fs::path&) {}, program_not_found_text(), same},
         {"link to a file",
          [](const fs::path& at) {
              write_file(at.parent_path() / "target", "via link");
@@ -170,7 +171,7 @@ TEST(FileReader, TextMustBeValidUtf8) {
     EXPECT_EQ(platform::as_utf8_text(platform::read_small_file(dir / "bad.txt", limit)).error(),
               "stream did not contain valid UTF-8");
     EXPECT_EQ(platform::as_utf8_text(platform::read_small_file(dir / "missing", limit)).error(),
-              "No such file or directory");
+              program_not_found_text());
 }
 
 // A file may grow (or, under /proc, report no size) between the look at its
