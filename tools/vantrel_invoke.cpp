@@ -56,14 +56,16 @@ Answer answer_line(const Dispatcher& dispatcher, const std::string& line) {
 // Written in pieces, so that a large answer is not copied once more; a line
 // that runs out of memory on its way out says so instead.
 void write_answer(const Answer& answer) {
-    try {
-        if (answer.ok) {
-            std::cout << "{\"ok\":" << answer.json << "}\n";
-        } else {
-            std::cout << "{\"error\":" << json_string_literal(answer.error) << "}\n";
+    if (answer.ok) {
+        std::cout << "{\"ok\":" << answer.json << "}\n";
+    } else {
+        std::string error;
+        try {
+            error = json_string_literal(answer.error);
+        } catch (const std::bad_alloc&) {
+            error.assign("\"").append(kOutOfMemory).append("\"");  // short: held without allocating
         }
-    } catch (const std::bad_alloc&) {
-        std::cout << "{\"error\":\"" << kOutOfMemory << "\"}\n";
+        std::cout << "{\"error\":" << error << "}\n";
     }
     std::cout << std::flush;
 }

@@ -68,13 +68,17 @@ public:
     }
 
     // A delivery that runs out of memory (a large answer copied on its way)
-    // is made again with "Out of memory", which needs nothing more.
+    // is made again with "Out of memory", which needs little more. Should
+    // even that fail, the call stays unanswered and the program goes on.
     void send(Answer answer) {
         if (sent_.exchange(true)) return;
         try {
             deliver_(std::move(answer));
         } catch (const std::bad_alloc&) {
-            deliver_(out_of_memory_answer());
+            try {
+                deliver_(out_of_memory_answer());
+            } catch (const std::bad_alloc&) {
+            }
         }
     }
     bool sent() const { return sent_.load(); }

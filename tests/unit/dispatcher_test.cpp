@@ -373,4 +373,8 @@ TEST(Dispatcher, AnAnswerTooLargeToDeliverIsDeliveredAsOutOfMemory) {
         reply.send(Answer::success("2"));
     }
     EXPECT_EQ(delivered, std::vector<Answer>{Answer::failure("Out of memory")});
+
+    // With no memory left at all, the call stays unanswered; nothing ends.
+    Reply starved([](Answer) { throw std::bad_alloc(); });
+    EXPECT_NO_THROW(starved.send(Answer::success("1")));
 }
