@@ -146,7 +146,7 @@ TEST(LauncherDiscovery, AVersionFileThatIsNoSmallRegularFileAnswersUnknownAtOnce
         {"a large file",
          [&] {
              write_file(version, "1");
-             fs::resize_file(version, 1 << 30);
+             fs::resize_file(version, 16 << 20);
          },
          "unknown"},
         {"a folder", [&] { fs::create_directory(version); }, "unknown"},
