@@ -18,14 +18,16 @@ ctest --preset windows-wine -j "$jobs"
 # Fuzzing: the launch-file reader, the launch-configuration JSON reader and
 # the read-after-write of generated configurations; the workspace-list reader,
 # the dispatcher's argument reading, the lossy UTF-8 text of answers and the
-# bounded output of the programs the program starts. Each
+# bounded output of the programs the program starts; the JSON text reader
+# (NUL bytes and tails) and the launcher's VERSION.txt. Each
 # runs for a fixed number of inputs from the committed seeds (new inputs go to
 # a scratch folder, never into fuzz/corpus; a failing input is kept in
 # build-fuzz/).
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$jobs"
 for target in launch_file:20000 launch_config_json:50000 launch_round_trip:30000 \
-              workspace_list:40000 command_args:40000 lossy_answer:50000 captured_output:50000; do
+              workspace_list:40000 command_args:40000 lossy_answer:50000 captured_output:50000 \
+              json_text:50000 version_file:5000; do
   name=${target%%:*}
   scratch=build-fuzz/corpus/$name
   rm -rf "$scratch" && mkdir -p "$scratch"

@@ -6,7 +6,15 @@
 
 #include "gen/permission_resolver.hpp"
 #include "platform/files.hpp"
+#include "platform/open_folder.hpp"
 #include "platform/paths.hpp"
+
+namespace {
+
+// A manifest is a few kilobytes of JSON.
+constexpr vantrel::platform::ReadLimit kManifestLimit{1 << 20, "Permission manifest"};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace vantrel;
@@ -14,7 +22,9 @@ int main(int argc, char** argv) {
         std::cerr << "usage: resolve-permissions CAPABILITY.json OUTPUT.cpp COMPONENT.json...\n";
         return 2;
     }
-    auto read = [](const char* path) { return platform::read_text_file(platform::path_from_utf8(path)); };
+    auto read = [](const char* path) {
+        return platform::as_utf8_text(platform::read_small_file(platform::path_from_utf8(path), kManifestLimit));
+    };
     auto capability_text = read(argv[1]);
     if (!capability_text) {
         std::cerr << "resolve-permissions: " << argv[1] << ": " << capability_text.error() << '\n';

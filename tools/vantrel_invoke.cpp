@@ -33,14 +33,13 @@ using namespace vantrel;
 
 namespace {
 
-std::string error_line(const std::string& text) { return "{\"error\":" + json_string_literal(text) + "}"; }
-
-std::string run_line(const Dispatcher& dispatcher, const std::string& line) {
+// The answer to one request line; the tool's own refusals are failures too.
+Answer answer_line(const Dispatcher& dispatcher, const std::string& line) {
     auto parsed = parse_json_value(line);
-    if (!parsed) return error_line("request line is not JSON: " + parsed.error());
+    if (!parsed) return Answer::failure("request line is not JSON: " + parsed.error());
     Json& request = *parsed;
     auto cmd = request.find("cmd");
-    if (cmd == request.end() || !cmd->is_string()) return error_line("request line needs a string \"cmd\"");
+    if (cmd == request.end() || !cmd->is_string()) return Answer::failure("request line needs a string \"cmd\"");
 
     Call call;
     call.name = cmd->get<std::string>();
@@ -50,9 +49,25 @@ std::string run_line(const Dispatcher& dispatcher, const std::string& line) {
     auto result = answered.get_future();
     call.reply = std::make_shared<Reply>([&answered](Answer a) { answered.set_value(std::move(a)); });
     std::string name = call.name;
-    if (!dispatcher.dispatch(std::move(call))) return error_line(command_not_found_text(name));
-    Answer answer = result.get();
-    return answer.ok ? "{\"ok\":" + answer.json + "}" : error_line(answer.error);
+    if (!dispatcher.dispatch(std::move(call))) return Answer::failure(command_not_found_text(name));
+    return result.get();
+}
+
+// Written in pieces, so that a large answer is not copied once more; a line
+// that runs out of memory on its way out says so instead.
+void write_answer(const Answer& answer) {
+    if (answer.ok) {
+        std::cout << "{\"ok\":" << answer.json << "}\n";
+    } else {
+        std::string error;
+        try {
+            error = json_string_literal(answer.error);
+        } catch (const std::bad_alloc&) {
+            error.assign("\"").append(kOutOfMemory).append("\"");  // short: held without allocating
+        }
+        std::cout << "{\"error\":" << error << "}\n";
+    }
+    std::cout << std::flush;
 }
 
 std::optional<std::filesystem::path> home_variable() {
@@ -74,7 +89,9 @@ int run(const std::vector<std::string>& arguments) {
     while (std::getline(std::cin, line)) {
         if (line.ends_with('\r')) line.pop_back();
         if (line.find_first_not_of(" \t") == std::string::npos) continue;
-        std::cout << run_line(dispatcher, line) << '\n' << std::flush;
+        // A request that runs out of memory (reading its line as JSON, or in
+        // its command) is answered so, and the next one is read.
+        write_answer(unless_out_of_memory([&] { return answer_line(dispatcher, line); }));
     }
     return 0;
 }

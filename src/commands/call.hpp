@@ -3,8 +3,11 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "json/json.hpp"
 
@@ -29,6 +32,24 @@ struct Answer {
     bool operator==(const Answer&) const = default;
 };
 
+// The answer of a call that ran out of memory. Short enough to be held
+// without allocating (std::string's own buffer), so that answering it
+// cannot run out of memory again.
+inline constexpr std::string_view kOutOfMemory = "Out of memory";
+
+inline Answer out_of_memory_answer() noexcept { return Answer{false, {}, std::string(kOutOfMemory)}; }
+
+// The answer that `work` gives, or "Out of memory" when it runs out: the
+// call fails, its memory is given back, and the program goes on.
+template <class Work>
+Answer unless_out_of_memory(Work&& work) {
+    try {
+        return std::forward<Work>(work)();
+    } catch (const std::bad_alloc&) {
+        return out_of_memory_answer();
+    }
+}
+
 // Answers its call exactly once: later sends are dropped. Given the name of
 // its command, a reply dropped without an answer still answers, with
 // "Command <name> ended without an answer", so that the page never waits
@@ -41,12 +62,24 @@ public:
     Reply(const Reply&) = delete;
     Reply& operator=(const Reply&) = delete;
     ~Reply() {
-        if (command_) send(Answer::failure("Command " + *command_ + " ended without an answer"));
+        if (command_ && !sent())
+            send(unless_out_of_memory(
+                [this] { return Answer::failure("Command " + *command_ + " ended without an answer"); }));
     }
 
+    // A delivery that runs out of memory (a large answer copied on its way)
+    // is made again with "Out of memory", which needs little more. Should
+    // even that fail, the call stays unanswered and the program goes on.
     void send(Answer answer) {
         if (sent_.exchange(true)) return;
-        deliver_(std::move(answer));
+        try {
+            deliver_(std::move(answer));
+        } catch (const std::bad_alloc&) {
+            try {
+                deliver_(out_of_memory_answer());
+            } catch (const std::bad_alloc&) {
+            }
+        }
     }
     bool sent() const { return sent_.load(); }
 

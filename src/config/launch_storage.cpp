@@ -25,8 +25,7 @@ constexpr std::string_view kLocalIgnore = "*\n!.gitignore\n";
 
 // A launch file is small: a larger one (or a device that never ends) is
 // refused before it is read, and none is ever written.
-constexpr platform::ReadLimit kLaunchFileLimit{1 << 20, "Launch file is too large",
-                                               "Launch file is not a regular file"};
+constexpr platform::ReadLimit kLaunchFileLimit{1 << 20, "Launch file"};
 
 // The folders between the workspace and the launch folder of a scope.
 std::vector<fs::path> folders_above_launches(bool shared) {
@@ -185,7 +184,7 @@ Result<LaunchConfig> load_launch(const std::string& workspace, const std::string
     if (*file) {
         if ((*file)->kind == EntryKind::folder) return is_a_directory();
         // A device is not even opened: opening some has effects of its own.
-        if ((*file)->kind == EntryKind::other) return fail(std::string(kLaunchFileLimit.not_regular));
+        if ((*file)->kind == EntryKind::other) return fail(kLaunchFileLimit.not_regular());
         auto read_bytes = (*file)->folder.read_file_if_present((*file)->name, kLaunchFileLimit);
         if (!read_bytes) return Error{read_bytes.error()};
         bytes = std::move(*read_bytes);

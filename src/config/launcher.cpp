@@ -3,11 +3,21 @@
 #include "platform/files.hpp"
 #include "platform/folder_entries.hpp"
 #include "platform/home_folder.hpp"
+#include "platform/open_folder.hpp"
 #include "platform/paths.hpp"
 #include "support/host.hpp"
 #include "support/utf8.hpp"
 
 namespace vantrel {
+namespace {
+
+// The version is one short line that the status bar shows: 4 KiB, one page,
+// leaves room for a long version with notes, while a file that is no version
+// (a log put in its place, a link to a device) costs the window's start-up
+// neither time nor memory.
+constexpr platform::ReadLimit kVersionFileLimit{4096, "Version file"};
+
+}  // namespace
 
 std::vector<std::filesystem::path> launcher_dir_candidates(const std::optional<std::filesystem::path>& executable,
                                                            const std::optional<std::filesystem::path>& home) {
@@ -45,7 +55,7 @@ std::optional<std::filesystem::path> launcher_script_in(const std::filesystem::p
 
 std::string launcher_version_in(const std::optional<std::filesystem::path>& folder) {
     if (!folder) return "unknown";
-    auto text = platform::read_text_file(*folder / "VERSION.txt");
+    auto text = platform::as_utf8_text(platform::read_small_file(*folder / "VERSION.txt", kVersionFileLimit));
     if (!text) return "unknown";
     return std::string(trim_unicode_white_space(*text));
 }

@@ -29,7 +29,8 @@ std::optional<std::filesystem::path> find_launcher_dir();
 std::optional<std::filesystem::path> launcher_script_in(const std::filesystem::path& folder, Flavor flavor);
 
 // The trimmed text of `<folder>/VERSION.txt`; "unknown" without a folder or
-// when the file cannot be read as UTF-8.
+// when the file cannot be read as UTF-8 text: missing, not a regular file
+// (a pipe, a device), larger than 4 KiB, or not valid UTF-8.
 std::string launcher_version_in(const std::optional<std::filesystem::path>& folder);
 
 // Command bodies.

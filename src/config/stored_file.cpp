@@ -21,7 +21,7 @@ Result<OnDisk> look_at(const StoredFile& file, const platform::ReadLimit& limit)
     if (file.target.kind == EntryKind::other) return OnDisk{OnDisk::Kind::damaged, {}};
     auto bytes = file.target.folder.read_file_if_present(file.target.name, limit);
     if (!bytes) {
-        if (bytes.error() == limit.too_large || bytes.error() == limit.not_regular)
+        if (bytes.error() == limit.too_large() || bytes.error() == limit.not_regular())
             return OnDisk{OnDisk::Kind::damaged, {}};
         return Error{bytes.error()};  // a folder, or a failure to read
     }
@@ -75,7 +75,7 @@ SaveStep decide_save(const std::optional<Seen>& seen, const OnDisk& disk, std::s
 }
 
 Status fits_reader(std::string_view content, const platform::ReadLimit& limit) {
-    if (content.size() > limit.max_bytes) return fail(std::string(limit.too_large));
+    if (content.size() > limit.max_bytes) return fail(limit.too_large());
     return ok_status();
 }
 

@@ -104,8 +104,7 @@ Result<WorkspacesFile> read_file(const JsonCursor& at) {
 
 // The list is small: a larger file, a pipe or a device is refused before
 // anything is read from it, and nothing larger is ever written.
-constexpr platform::ReadLimit kListLimit{1 << 20, "Workspace list is too large",
-                                         "Workspace list is not a regular file"};
+constexpr platform::ReadLimit kListLimit{1 << 20, "Workspace list"};
 
 constexpr std::string_view kChangedOnDisk = "Workspace list was changed on disk";
 
@@ -129,7 +128,7 @@ Result<std::optional<std::string>> read_list(const std::filesystem::path& path) 
     if (!*file) return std::optional<std::string>{};
     if ((*file)->kind == platform::EntryKind::folder) return is_a_directory();
     // A device is not even opened: opening some has effects of their own.
-    if ((*file)->kind == platform::EntryKind::other) return fail(std::string(kListLimit.not_regular));
+    if ((*file)->kind == platform::EntryKind::other) return fail(kListLimit.not_regular());
     return (*file)->folder.read_file_if_present((*file)->name, kListLimit);
 }
 

@@ -7,8 +7,15 @@
 
 namespace vantrel {
 namespace {
+
 constexpr auto kReplace = nlohmann::json::error_handler_t::replace;
+
+std::string big_number_text(const Json& value) {
+    const auto& bytes = value.get_binary();
+    return std::string(bytes.begin(), bytes.end());
 }
+
+}  // namespace
 
 std::string dump_compact(const OrderedJson& value) { return value.dump(-1, ' ', false, kReplace); }
 std::string dump_compact(const Json& value) { return value.dump(-1, ' ', false, kReplace); }
@@ -16,7 +23,28 @@ std::string dump_indented(const OrderedJson& value) { return value.dump(2, ' ', 
 
 std::string json_string_literal(std::string_view text) { return dump_compact(Json(std::string(text))); }
 
+Json big_number(std::string_view literal, BigNumberKind kind) {
+    return Json::binary(std::vector<std::uint8_t>(literal.begin(), literal.end()), static_cast<std::uint8_t>(kind));
+}
+
+std::optional<BigNumberKind> big_number_kind(const Json& value) {
+    if (!value.is_binary()) return std::nullopt;
+    const auto& bytes = value.get_binary();
+    if (!bytes.has_subtype()) return std::nullopt;
+    switch (bytes.subtype()) {
+        case static_cast<std::uint8_t>(BigNumberKind::integer):
+            return BigNumberKind::integer;
+        case static_cast<std::uint8_t>(BigNumberKind::floating):
+            return BigNumberKind::floating;
+        default:
+            return std::nullopt;
+    }
+}
+
 std::string describe_json_value(const Json& value) {
+    if (auto kind = big_number_kind(value)) {
+        return (*kind == BigNumberKind::integer ? "integer `" : "floating point `") + big_number_text(value) + "`";
+    }
     switch (value.type()) {
         case Json::value_t::null:
             return "null";
@@ -50,8 +78,9 @@ std::string invalid_type_text(const Json& found, std::string_view expected) {
 }
 
 std::string invalid_integer_text(const Json& found, std::string_view expected) {
-    std::string number = found.is_number_unsigned() ? std::to_string(found.get<std::uint64_t>())
-                                                    : std::to_string(found.get<std::int64_t>());
+    std::string number = big_number_kind(found)       ? big_number_text(found)
+                         : found.is_number_unsigned() ? std::to_string(found.get<std::uint64_t>())
+                                                      : std::to_string(found.get<std::int64_t>());
     return "invalid value: integer `" + number + "`, expected " + std::string(expected);
 }
 

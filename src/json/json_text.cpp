@@ -1,11 +1,129 @@
 #include "json/json_text.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <iterator>
+#include <map>
+#include <new>
 #include <vector>
 
 namespace vantrel {
 namespace {
+
+// The library's id for a number it cannot hold.
+constexpr int kNumberOverflow = 406;
+
+// What the library would say of any other byte out of place.
+constexpr std::string_view kNulByteRead = "invalid literal; last read: '<U+0000>'";
+
+bool is_number_byte(char c) { return std::string_view("0123456789+-.eE").find(c) != std::string_view::npos; }
+
+// A number of the text that the library cannot hold, by the offset where
+// its literal begins.
+struct BigLiteral {
+    std::string literal;
+    BigNumberKind kind;
+};
+using BigNumbers = std::map<std::size_t, BigLiteral>;
+
+// Saturates far beyond any exponent that matters.
+long long saturating_decimal(std::string_view digits) {
+    long long value = 0;
+    for (char c : digits) value = std::min<long long>(value * 10 + (c - '0'), 1'000'000'000);
+    return value;
+}
+
+// The kind of big number `literal` is when it is a JSON number that the
+// library cannot hold: an integer outside 64 bits, or a float whose
+// magnitude overflows double (one that underflows reads as 0).
+std::optional<BigNumberKind> unholdable_kind(std::string_view literal) {
+    std::size_t i = 0;
+    const bool negative = i < literal.size() && literal[i] == '-';
+    if (negative) ++i;
+    auto digits_from = [&](std::size_t at) {
+        std::size_t end = at;
+        while (end < literal.size() && literal[end] >= '0' && literal[end] <= '9') ++end;
+        return end;
+    };
+    const std::size_t int_begin = i, int_end = digits_from(i);
+    if (int_end == int_begin || (literal[int_begin] == '0' && int_end - int_begin > 1)) return std::nullopt;
+    std::size_t frac_begin = int_end, frac_end = int_end;
+    i = int_end;
+    if (i < literal.size() && literal[i] == '.') {
+        frac_begin = i + 1;
+        frac_end = digits_from(frac_begin);
+        if (frac_end == frac_begin) return std::nullopt;
+        i = frac_end;
+    }
+    long long exponent = 0;
+    const bool has_exponent = i < literal.size() && (literal[i] == 'e' || literal[i] == 'E');
+    if (has_exponent) {
+        ++i;
+        bool minus = false;
+        if (i < literal.size() && (literal[i] == '+' || literal[i] == '-')) minus = literal[i++] == '-';
+        std::size_t exp_end = digits_from(i);
+        if (exp_end == i) return std::nullopt;
+        exponent = saturating_decimal(literal.substr(i, exp_end - i)) * (minus ? -1 : 1);
+        i = exp_end;
+    }
+    if (i != literal.size()) return std::nullopt;
+
+    const char* first = literal.data();
+    const char* last = literal.data() + literal.size();
+    if (frac_begin == int_end && !has_exponent) {
+        std::int64_t signed_value = 0;
+        std::uint64_t unsigned_value = 0;
+        std::errc ec =
+            negative ? std::from_chars(first, last, signed_value).ec : std::from_chars(first, last, unsigned_value).ec;
+        if (ec == std::errc::result_out_of_range) return BigNumberKind::integer;
+        return std::nullopt;
+    }
+    double value = 0;
+    if (std::from_chars(first, last, value).ec == std::errc() && std::isfinite(value)) return std::nullopt;
+    // Out of range either way: too large when the first significant digit
+    // stands left of the point once the exponent is applied.
+    std::string_view int_digits = literal.substr(int_begin, int_end - int_begin);
+    std::string_view frac_digits = literal.substr(frac_begin, frac_end - frac_begin);
+    long long leading;
+    if (auto nonzero = int_digits.find_first_not_of('0'); nonzero != std::string_view::npos) {
+        leading = static_cast<long long>(int_digits.size() - nonzero);
+    } else if (auto frac_nonzero = frac_digits.find_first_not_of('0'); frac_nonzero != std::string_view::npos) {
+        leading = -static_cast<long long>(frac_nonzero);
+    } else {
+        return std::nullopt;  // zero
+    }
+    if (leading + exponent > 0) return BigNumberKind::floating;
+    return std::nullopt;
+}
+
+// Every number of the text that the library cannot hold. Strings are
+// stepped over as the library reads them, so digits in them are no number.
+BigNumbers unholdable_numbers(std::string_view text) {
+    BigNumbers found;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
+            continue;
+        }
+        if (c == '"') {
+            in_string = true;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9')) continue;
+        std::size_t end = i;
+        while (end < text.size() && is_number_byte(text[end])) ++end;
+        std::string_view literal = text.substr(i, end - i);
+        if (auto kind = unholdable_kind(literal)) found.emplace(i, BigLiteral{std::string(literal), *kind});
+        i = end - 1;
+    }
+    return found;
+}
 
 // Counts the bytes that the parser has pulled, so that callbacks know where
 // in the text they are.
@@ -40,17 +158,24 @@ struct CountingIterator {
 class ValueBuilder : public nlohmann::json_sax<Json> {
 public:
     // `document` null: a bare value, no places, repeated keys keep the last.
+    // `big`: the numbers of `text` that stand there as "0" (BigNumbers).
     ValueBuilder(Json& root, std::string_view text, const std::size_t& consumed, JsonDocument* document,
-                 DuplicateKeys duplicates)
-        : root_(root), text_(text), consumed_(consumed), document_(document), duplicates_(duplicates) {}
+                 DuplicateKeys duplicates, const BigNumbers* big = nullptr)
+        : root_(root), text_(text), consumed_(consumed), document_(document), duplicates_(duplicates), big_(big) {}
 
     std::optional<std::string> error;
+    // The library could not hold a number of the text (1e999).
+    bool number_overflow = false;
 
     bool null() override { return put(Json(nullptr)); }
     bool boolean(bool v) override { return put(Json(v)); }
-    bool number_integer(number_integer_t v) override { return put(Json(v), true); }
-    bool number_unsigned(number_unsigned_t v) override { return put(Json(v), true); }
-    bool number_float(number_float_t v, const string_t&) override { return put(Json(v), true); }
+    bool number_integer(number_integer_t v) override { return number(Json(v)); }
+    bool number_unsigned(number_unsigned_t v) override { return number(Json(v)); }
+    bool number_float(number_float_t v, const string_t& literal) override {
+        // The library reads an integer beyond 64 bits as a float.
+        if (literal.find_first_of(".eE") == string_t::npos) return number(big_number(literal, BigNumberKind::integer));
+        return number(Json(v));
+    }
     bool string(string_t& v) override { return put(Json(std::move(v))); }
     bool binary(binary_t&) override { return false; }
 
@@ -75,10 +200,26 @@ public:
     }
 
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
-        // Keep the library's description, drop its own prefix and position.
-        std::string what = ex.what();
-        auto colon = what.find(": ");
-        std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
+        // Keep the library's description; drop its tag ("[json.exception.
+        // parse_error.101] ") and its own place ("parse error at line 1,
+        // column 4: ").
+        std::string reason = ex.what();
+        if (reason.starts_with("[json.exception.")) {
+            auto tag_end = reason.find("] ");
+            reason.erase(0, tag_end == std::string::npos ? 0 : tag_end + 2);
+        }
+        if (reason.starts_with("parse error")) {
+            auto colon = reason.find(": ");
+            if (colon != std::string::npos) reason.erase(0, colon + 2);
+        }
+        // The library takes a NUL byte outside a string for the end of the
+        // text; it is a byte like any other that has no place there.
+        constexpr std::string_view end_of_input = "unexpected end of input";
+        if (position > 0 && position <= text_.size() && text_[position - 1] == '\0') {
+            if (auto at = reason.find(end_of_input); at != std::string::npos)
+                reason.replace(at, end_of_input.size(), kNulByteRead);
+        }
+        number_overflow = number_overflow || ex.id == kNumberOverflow;
         error = reason + text_location(text_, position);
         return false;
     }
@@ -122,14 +263,22 @@ private:
         }
     }
 
-    bool put(Json value, bool lookahead = false) {
-        const Json* slot = place(std::move(value));
-        std::size_t end = consumed_;
+    bool put(Json value) {
+        ended(place(std::move(value)), consumed_);
+        return true;
+    }
+
+    bool number(Json value) {
         // A number is only known to end once the byte after it was read.
-        if (lookahead) {
-            while (end > 0 && std::string_view("0123456789+-.eE").find(text_[end - 1]) == std::string_view::npos) --end;
+        std::size_t end = consumed_;
+        while (end > 0 && !is_number_byte(text_[end - 1])) --end;
+        if (big_ != nullptr && end > 0) {
+            if (auto found = big_->find(end - 1); found != big_->end()) {
+                value = big_number(found->second.literal, found->second.kind);
+                end = found->first + found->second.literal.size();
+            }
         }
-        ended(slot, end);
+        ended(place(std::move(value)), end);
         return true;
     }
 
@@ -160,19 +309,67 @@ private:
     const std::size_t& consumed_;
     JsonDocument* document_;
     DuplicateKeys duplicates_;
+    const BigNumbers* big_;
     std::vector<Frame> stack_;
 };
+
+struct ParseOutcome {
+    std::optional<std::string> error;
+    bool number_overflow = false;
+};
+
+ParseOutcome parse_once(Json& root, std::string_view text, JsonDocument* document, DuplicateKeys duplicates,
+                        const BigNumbers* big) {
+    std::size_t consumed = 0;
+    CountingIterator first{text.data(), &consumed};
+    CountingIterator last{text.data() + text.size(), &consumed};
+    ValueBuilder builder(root, text, consumed, document, duplicates, big);
+    bool ok = false;
+    try {
+        ok = Json::sax_parse(first, last, &builder, nlohmann::detail::input_format_t::json, true);
+    } catch (const std::bad_alloc&) {
+        // What was read goes without needing more memory (release_json).
+        release_json(root);
+        if (document != nullptr) {
+            for (Json& value : document->replaced) release_json(value);
+        }
+        throw;
+    }
+    if (ok && !builder.error) {
+        // The value was complete when the library took a NUL byte for the end.
+        if (consumed > 0 && text[consumed - 1] == '\0') {
+            return {"syntax error while parsing value - " + std::string(kNulByteRead) + "; expected end of input" +
+                        text_location(text, consumed),
+                    false};
+        }
+        return {};
+    }
+    return {builder.error.value_or("invalid JSON text"), builder.number_overflow};
+}
 
 // Parses `text` into `root`; the error text on failure.
 std::optional<std::string> parse_into(Json& root, std::string_view text, JsonDocument* document,
                                       DuplicateKeys duplicates) {
-    std::size_t consumed = 0;
-    CountingIterator first{text.data(), &consumed};
-    CountingIterator last{text.data() + text.size(), &consumed};
-    ValueBuilder builder(root, text, consumed, document, duplicates);
-    bool ok = Json::sax_parse(first, last, &builder, nlohmann::detail::input_format_t::json, true);
-    if (ok && !builder.error) return std::nullopt;
-    return builder.error.value_or("invalid JSON text");
+    ParseOutcome outcome = parse_once(root, text, document, duplicates, nullptr);
+    if (!outcome.number_overflow) return outcome.error;
+    // A number too large for the library stops it. Such texts are read
+    // again with each of those numbers written as "0" and spaces, which
+    // keeps every place in the text, and the number is put back as read.
+    BigNumbers big = unholdable_numbers(text);
+    if (big.empty()) return outcome.error;
+    std::string patched(text);
+    for (const auto& [offset, number] : big) {
+        patched.replace(offset, number.literal.size(), number.literal.size(), ' ');
+        patched[offset] = '0';
+    }
+    root = Json();
+    if (document != nullptr) {
+        document->root_end = 0;
+        document->value_end.clear();
+        document->repeated_key.clear();
+        document->replaced.clear();
+    }
+    return parse_once(root, patched, document, duplicates, &big).error;
 }
 
 }  // namespace

@@ -48,6 +48,8 @@ FieldError read_u32(const Json& value, std::uint32_t& out) {
         out = static_cast<std::uint32_t>(n);
         return std::nullopt;
     }
+    // An integer beyond 64 bits is still an integer out of range.
+    if (big_number_kind(value) == BigNumberKind::integer) return invalid_integer_text(value, "u32");
     // A float is a wrong type even when it holds a whole number (10.0).
     return invalid_type_text(value, "u32");
 }

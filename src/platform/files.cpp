@@ -1,7 +1,5 @@
 #include "platform/files.hpp"
 
-#include <fstream>
-
 #include "platform/folder_entries.hpp"
 #include "platform/open_folder.hpp"
 #include "platform/paths.hpp"
@@ -10,32 +8,6 @@
 namespace vantrel::platform {
 
 std::string error_text(const std::error_code& ec) { return ec.message(); }
-
-Result<std::string> read_file_bytes(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        return fail(error_text(std::make_error_code(std::errc::is_a_directory)));
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::error_code open_ec(errno, std::generic_category());
-        if (!open_ec) open_ec = std::make_error_code(std::errc::no_such_file_or_directory);
-        return fail(error_text(open_ec));
-    }
-    // Sized from the file and read in one call; whatever a file holds beyond
-    // that size (it grew, or it reports none, as /proc files do) follows.
-    std::error_code size_ec;
-    const std::uintmax_t size = std::filesystem::file_size(path, size_ec);
-    std::string bytes(size_ec ? 0 : static_cast<std::size_t>(size), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    char buffer[65536];
-    while (in && in.read(buffer, sizeof buffer).gcount() > 0)
-        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) return fail(error_text(std::make_error_code(std::errc::io_error)));
-    return bytes;
-}
-
-Result<std::string> read_text_file(const std::filesystem::path& path) { return as_utf8_text(read_file_bytes(path)); }
 
 Result<std::string> as_utf8_text(Result<std::string> bytes) {
     if (bytes && !is_valid_utf8(*bytes)) return fail("stream did not contain valid UTF-8");

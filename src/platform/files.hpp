@@ -1,7 +1,7 @@
 #pragma once
-// Whole-file reading and safe replacement. Errors are the system's display
-// text for the failure ("No such file or directory", ...), passed on
-// unchanged to the page.
+// Text of files that were read, folders, and safe replacement. Errors are
+// the system's display text for the failure ("No such file or directory",
+// ...), passed on unchanged to the page.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -14,14 +14,9 @@ namespace vantrel::platform {
 // The display text of a file or process error.
 std::string error_text(const std::error_code& ec);
 
-// The whole file as bytes.
-Result<std::string> read_file_bytes(const std::filesystem::path& path);
-
-// The whole file, which must be valid UTF-8 ("stream did not contain valid
-// UTF-8" otherwise).
-Result<std::string> read_text_file(const std::filesystem::path& path);
-
-// Bytes that were read, as text by the same rule.
+// Bytes that were read, as text: they must be valid UTF-8 ("stream did not
+// contain valid UTF-8" otherwise). Files are read by read_small_file and
+// OpenFolder::read_file (open_folder.hpp), and by nothing else.
 Result<std::string> as_utf8_text(Result<std::string> bytes);
 
 // Creates the folder and every missing folder above it; an existing folder

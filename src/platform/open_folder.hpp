@@ -25,13 +25,18 @@ namespace vantrel::platform {
 
 enum class EntryKind { absent, regular, folder, other };
 
-// What a capped read accepts: a regular file of at most `max_bytes`. A
-// folder answers the system's "Is a directory"; anything else not regular
-// (a pipe, a device) the `not_regular` text, and a larger file `too_large`.
+// What a capped read accepts: a regular file of at most `max_bytes`. Its
+// own refusals name the file by what it is (`file`, such as "Launch file"):
+// "<file> is not a regular file" for a pipe or a device, "<file> is too
+// large" for a larger file or one that grows past the limit while it is
+// read. A folder answers the system's "Is a directory", and every other
+// failure the system's text, unchanged, as the page shows file errors.
 struct ReadLimit {
     std::uintmax_t max_bytes;
-    std::string_view too_large;
-    std::string_view not_regular;
+    std::string_view file;
+
+    std::string too_large() const { return std::string(file) + " is too large"; }
+    std::string not_regular() const { return std::string(file) + " is not a regular file"; }
 };
 
 struct Located;
@@ -85,9 +90,8 @@ public:
     // large folder costs no call per entry.
     Result<std::vector<FolderEntry>> entries() const;
 
-    // The whole file, by the limit; a link in its place is refused. The file
-    // is opened once, so that a pipe cannot block the open, and what was
-    // opened is looked at before anything is read.
+    // The whole file, by the limit; a link in its place is refused. See
+    // read_small_file for how it is opened and read.
     Result<std::string> read_file(const std::filesystem::path& name, const ReadLimit& limit) const;
     // The same; nullopt when nothing is there.
     Result<std::optional<std::string>> read_file_if_present(const std::filesystem::path& name,
@@ -150,7 +154,12 @@ struct Located {
     EntryKind kind;
 };
 
-// The whole file at `path`, links followed, by the rule of read_file.
+// The whole file at `path`, links followed, by the limit. This (with
+// OpenFolder::read_file) is the one way the program reads a file that
+// someone else can put in place: what the path names is looked at before
+// it is opened, as opening a device can have effects of its own; it is
+// opened so that a pipe cannot block the open, looked at again, and read
+// only when it is a regular file within the limit, up to the limit.
 Result<std::string> read_small_file(const std::filesystem::path& path, const ReadLimit& limit);
 
 // Temporary files of a save killed half-way are removed by a later save,
@@ -182,7 +191,7 @@ Result<std::string> read_to_end(std::uintmax_t size, const ReadLimit& limit, Rea
         if (!got) return Error{got.error()};
         if (*got == 0) break;
         used += *got;
-        if (used > limit.max_bytes) return fail(std::string(limit.too_large));
+        if (used > limit.max_bytes) return fail(limit.too_large());
     }
     bytes.resize(used);
     return bytes;

@@ -1,5 +1,7 @@
 #include "shell/bridge.hpp"
 
+#include <new>
+
 #include "commands/dispatcher.hpp"
 #include "json/json_text.hpp"
 #include "shell/app_origin.hpp"
@@ -35,13 +37,25 @@ std::string not_implemented_text(std::string_view name) {
 
 void BridgeRouter::receive(std::string_view message, std::string_view window_label, std::string_view page_url,
                            std::function<void(Answer)> deliver) const {
-    auto request = parse_bridge_message(message);
-    if (!request) {
-        make_reply("(unnamed)", std::move(deliver))->send(Answer::failure(request.error()));
-        return;
+    // A call that runs out of memory on its way (its message read as JSON,
+    // a component) is answered so, and the program goes on; commands answer
+    // so themselves (Dispatcher).
+    ReplyHandle reply;
+    try {
+        auto request = parse_bridge_message(message);
+        if (!request) {
+            make_reply("(unnamed)", std::move(deliver))->send(Answer::failure(request.error()));
+            return;
+        }
+        reply = make_reply(request->name, std::move(deliver));
+        route(std::move(request).value(), window_label, page_url, reply);
+    } catch (const std::bad_alloc&) {
+        if (reply) {
+            reply->send(out_of_memory_answer());
+        } else if (deliver) {
+            deliver(out_of_memory_answer());
+        }
     }
-    ReplyHandle reply = make_reply(request->name, std::move(deliver));
-    route(std::move(request).value(), window_label, page_url, std::move(reply));
 }
 
 void BridgeRouter::route(BridgeRequest request, std::string_view window_label, std::string_view page_url,

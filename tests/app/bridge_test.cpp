@@ -180,3 +180,19 @@ TEST(AppOrigin, OnlyWebMailAndTelephoneAddressesAreHandedToTheSystem) {
           "https://example.com/a b", "https://x\n-e", "vantrel://localhost/", ""})
         EXPECT_FALSE(external_open_allowed(refused)) << refused;
 }
+
+// A call that runs out of memory anywhere on its road gets one answer, and
+// the program goes on.
+TEST(Bridge, ACallThatRunsOutOfMemoryIsAnsweredSo) {
+    struct HungryComponents final : ComponentCommands {
+        bool run(std::string_view, std::string_view, const CallArgs&, ReplyHandle) override { throw std::bad_alloc(); }
+    } components;
+    PermissionSet permissions = *load_permission_set(compiled_permission_table());
+    BridgeRouter router{permissions, components, [](Call) -> bool { throw std::bad_alloc(); }};
+    for (const char* message : {R"({"cmd":"plugin:window|set_title","args":{"label":"main","value":"x"}})",
+                                R"({"cmd":"load_workspaces","args":{}})"}) {
+        std::vector<Answer> answers;
+        router.receive(message, "main", kPage, [&](Answer a) { answers.push_back(std::move(a)); });
+        EXPECT_EQ(answers, one_failure("Out of memory")) << message;
+    }
+}

@@ -9,6 +9,9 @@
 #include "support/subprocess.hpp"
 #include "support/temp_dir.hpp"
 #include "support/text.hpp"
+#ifndef _WIN32
+#include "support/pipe_guard.hpp"
+#endif
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -126,3 +129,29 @@ TEST(LauncherInvoke, WorkspaceProfilesAreOnlyThoseInsideTheWorkspace) {
                               {invoke_request("discover_profiles", {{"workspace", u8string(workspace)}})}, options);
     EXPECT_EQ(lines, std::vector<std::string>{R"({"ok":[]})"});
 }
+
+#ifndef _WIN32
+// Windows folders hold neither pipes nor links to devices.
+TEST(LauncherInvoke, AVersionFileThatIsAPipeOrADeviceAnswersUnknownAtOnce) {
+    for (const std::string kind : {"pipe", "/dev/zero", "/dev/urandom"}) {
+        SCOPED_TRACE(kind);
+        TempDir home;
+        const fs::path launcher = home / ".vantrel";
+        write_file(launcher / "vantrel.sh", "");
+        if (kind == "pipe") {
+            ASSERT_TRUE(make_fifo(launcher / "VERSION.txt"));
+        } else {
+            fs::create_symlink(kind, launcher / "VERSION.txt");
+        }
+        ProcessOptions options;
+        give_home(options, home.path());
+        auto lines = without_blocking_on(launcher / "VERSION.txt", [&] {
+            return invoke_lines(
+                kTool, {invoke_request("get_vantrel_version"), invoke_request("get_vantrel_script_path")}, options);
+        });
+        EXPECT_EQ(lines, (std::vector<std::string>{
+                             R"({"ok":"unknown"})",
+                             "{\"ok\":" + json_string_literal((launcher / "vantrel.sh").string()) + "}"}));
+    }
+}
+#endif

@@ -61,6 +61,10 @@ TEST(WorkspacesInvoke, ABrokenFileFailsTheLoadWithItsPlace) {
     for (const Case& c : std::vector<Case>{
              {"{\n  \"workspaces\": [],\n  \"workspaces\": []\n}",
               R"({"error":"duplicate field `workspaces` at line 3 column )"},
+             // A NUL byte is no end of the text: a save would lose what follows it.
+             {std::string("{\"workspaces\":[],\"lastUsed\":\"x\"}\0junk", 38),
+              R"({"error":"syntax error while parsing value - invalid literal; last read: '<U+0000>'; expected end )"
+              R"(of input at line 1 column 33"})"},
              // 120 kB of nesting: refused at once, not read on.
              {std::string(60'000, '[') + std::string(60'000, ']'),
               R"({"error":"too deeply nested: more than 256 levels of arrays and objects at line 1 column 257"})"},

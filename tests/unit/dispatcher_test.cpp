@@ -17,6 +17,17 @@
 
 using namespace vantrel;
 
+namespace vantrel {
+
+// An argument whose reading runs out of memory.
+struct HungryArg {};
+template <>
+struct ArgReader<HungryArg> {
+    static Result<HungryArg> read(std::string_view, std::string_view, const CallArgs&) { throw std::bad_alloc(); }
+};
+
+}  // namespace vantrel
+
 namespace {
 
 // Bodies that record what reached them, standing in for the real ones.
@@ -304,4 +315,73 @@ TEST(Dispatcher, AnswersWhenNoTaskCanBeStarted) {
     EXPECT_TRUE(status.handled);
     ASSERT_TRUE(status.answer.has_value());
     EXPECT_EQ(*status.answer, Answer::success(R"({"running":false,"engine":"","version":""})"));
+}
+
+namespace {
+
+Result<std::string> hungry_body(std::string) { throw std::bad_alloc(); }
+Result<Unit> hungry_arg_body(std::string, HungryArg) { return Unit{}; }
+std::string echo(std::string text) { return text; }
+
+}  // namespace
+
+// A command that runs out of memory, reading its arguments or in its body,
+// on either road, answers "Out of memory"; the program and the next command
+// go on.
+TEST(Dispatcher, ACommandThatRunsOutOfMemoryAnswersSoAndTheNextOneRuns) {
+    static const std::vector<CommandRow> table = {
+        command<&hungry_body>("hungry", RunMode::sync, {"x"}),
+        command<&hungry_arg_body>("hungry_arg", RunMode::sync, {"x", "y"}),
+        command<&hungry_body>("hungry_task", RunMode::async, {"x"}),
+        command<&echo>("echo", RunMode::sync, {"x"}),
+        command<&echo>("echo_task", RunMode::async, {"x"}),
+    };
+    const Answer out_of_memory = Answer::failure("Out of memory");
+    InlinePool inline_pool;
+    ThreadPerTaskPool threads;
+    for (TaskPool* pool : std::vector<TaskPool*>{&inline_pool, &threads}) {
+        Dispatcher d(CommandEnv{}, *pool, table);
+        auto answer_of = [&](const std::string& name) {
+            std::promise<Answer> answered;
+            auto answer = answered.get_future();
+            Call c{name, CallArgs{Json{{"x", "a"}, {"y", 1}}},
+                   std::make_shared<Reply>([&](Answer a) { answered.set_value(std::move(a)); })};
+            EXPECT_TRUE(d.dispatch(std::move(c)));
+            EXPECT_EQ(answer.wait_for(std::chrono::seconds(60)), std::future_status::ready) << name;
+            return answer.get();
+        };
+        EXPECT_EQ(answer_of("hungry"), out_of_memory);
+        EXPECT_EQ(answer_of("hungry_arg"), out_of_memory);
+        EXPECT_EQ(answer_of("hungry_task"), out_of_memory);
+        EXPECT_EQ(answer_of("echo"), Answer::success(R"("a")"));
+        EXPECT_EQ(answer_of("echo_task"), Answer::success(R"("a")"));
+    }
+
+    // No memory for the task itself: the same answer, or the command's own
+    // when it never fails.
+    struct HungryPool : TaskPool {
+        void spawn(std::function<void()>) override { throw std::bad_alloc(); }
+    } hungry_pool;
+    EXPECT_EQ(*call(Dispatcher(CommandEnv{}, hungry_pool, table), "echo_task", R"({"x":"a"})").answer, out_of_memory);
+    EXPECT_EQ(*call(Dispatcher(CommandEnv{}, hungry_pool), "check_docker_status", "{}").answer,
+              Answer::success(R"({"running":false,"engine":"","version":""})"));
+}
+
+// An answer that runs out of memory on its way to the page (copied into
+// the page's message) is delivered once more as the short "Out of memory".
+TEST(Dispatcher, AnAnswerTooLargeToDeliverIsDeliveredAsOutOfMemory) {
+    std::vector<Answer> delivered;
+    {
+        Reply reply([&](Answer a) {
+            if (a.json.size() > 100) throw std::bad_alloc();
+            delivered.push_back(std::move(a));
+        });
+        reply.send(Answer::success(std::string(1000, '1')));
+        reply.send(Answer::success("2"));
+    }
+    EXPECT_EQ(delivered, std::vector<Answer>{Answer::failure("Out of memory")});
+
+    // With no memory left at all, the call stays unanswered; nothing ends.
+    Reply starved([](Answer) { throw std::bad_alloc(); });
+    EXPECT_NO_THROW(starved.send(Answer::success("1")));
 }

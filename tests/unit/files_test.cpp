@@ -70,29 +70,6 @@ TEST(Files, FailedReplaceLeavesOldContentAndNoTemporaryFile) {
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"folder.conf"}));
 }
 
-TEST(Files, ReadsWholeFilesWithUtf8Check) {
-    TempDir dir;
-    write_file(dir / "ok.txt", "caf\xC3\xA9");
-    write_file(dir / "bad.txt", "caf\xE9");
-    EXPECT_EQ(*platform::read_text_file(dir / "ok.txt"), "caf\xC3\xA9");
-    EXPECT_EQ(platform::read_text_file(dir / "bad.txt").error(), "stream did not contain valid UTF-8");
-    EXPECT_EQ(*platform::read_file_bytes(dir / "bad.txt"), "caf\xE9");
-    EXPECT_EQ(platform::read_text_file(dir / "missing").error(), "No such file or directory");
-    EXPECT_EQ(platform::read_text_file(dir.path()).error(), "Is a directory");
-
-    // Larger than any one buffer, and files that report no size (/proc,
-    // Linux only), come whole.
-    std::string large(300'000, 'x');
-    large.back() = 'y';
-    write_file(dir / "large.txt", large);
-    EXPECT_EQ(*platform::read_file_bytes(dir / "large.txt"), large);
-#ifndef _WIN32
-    auto status = platform::read_file_bytes("/proc/self/status");
-    ASSERT_TRUE(status.ok()) << status.error();
-    EXPECT_NE(status->find("\nPid:"), std::string::npos) << *status;
-#endif
-}
-
 TEST(Files, ReplaceClearsOnlyOldLeftoversOfTheSameFile) {
     // The folder may be the home folder: temporary files of other names,
     // and those of a save that may still run, stay.

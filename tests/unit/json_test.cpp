@@ -60,3 +60,19 @@ TEST(JsonReader, DescribesFoundValues) {
               "invalid value: integer `4294967296`, expected u32");
     EXPECT_EQ(invalid_integer_text(Json::parse("-5"), "u32"), "invalid value: integer `-5`, expected u32");
 }
+
+TEST(JsonRelease, EmptiesValuesOfAnyShape) {
+    std::string deep;
+    for (int i = 0; i < 600; ++i) deep += "[{\"k\":";
+    deep += "1";
+    for (int i = 0; i < 600; ++i) deep += "}]";
+    for (const std::string& text : {std::string(R"({"a":[1,{"b":[[],{},"x"]},[[[2]]]],"c":{"d":null}})"),
+                                    std::string(R"([[],[[]],{"":{}}])"), std::string("7"), deep}) {
+        Json value = Json::parse(text);
+        release_json(value);
+        EXPECT_TRUE(!value.is_structured() || value.empty()) << text.substr(0, 40);
+        OrderedJson ordered = OrderedJson::parse(text);
+        release_json(ordered);
+        EXPECT_TRUE(!ordered.is_structured() || ordered.empty()) << text.substr(0, 40);
+    }
+}

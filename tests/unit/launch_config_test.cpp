@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/record_answers.hpp"
+#include "json/json_text.hpp"
 #include "launch/launch_config_json.hpp"
 #include "support/printers.hpp"
 
@@ -147,6 +148,68 @@ TEST(LaunchConfigJson, RefusesWrongValuesWithTheReaderTexts) {
         ASSERT_FALSE(result.ok()) << c.value.dump();
         EXPECT_EQ(result.error(), c.error) << c.value.dump();
     }
+}
+
+// Numbers as the page or a file may write them, read from text: an integer
+// out of range is an invalid value however large, a float a wrong type
+// however large, and the JSON library's own texts never show.
+TEST(LaunchConfigJson, NumberErrorsReadTheSameAtEveryMagnitude) {
+    const std::string digits400 = "1" + std::string(399, '0');
+    const std::string out_of_range = "invalid value: integer `";
+    struct Case {
+        std::string log_keep;  // as written in the text
+        std::string error;     // empty: read
+    };
+    for (const Case& c : std::vector<Case>{
+             {"0", ""},
+             {"-0", ""},
+             {"4294967295", ""},
+             {"4294967296", out_of_range + "4294967296`, expected u32"},
+             {"18446744073709551615", out_of_range + "18446744073709551615`, expected u32"},
+             {"18446744073709551616", out_of_range + "18446744073709551616`, expected u32"},
+             {digits400, out_of_range + digits400 + "`, expected u32"},
+             {"-5", out_of_range + "-5`, expected u32"},
+             {"-9223372036854775809", out_of_range + "-9223372036854775809`, expected u32"},
+             {"-" + digits400, out_of_range + "-" + digits400 + "`, expected u32"},
+             {"10.0", "invalid type: floating point `10.0`, expected u32"},
+             {"1e2", "invalid type: floating point `100.0`, expected u32"},
+             {"1e999", "invalid type: floating point `1e999`, expected u32"},
+             {"-1e999", "invalid type: floating point `-1e999`, expected u32"},
+             {"1e-999", "invalid type: floating point `0.0`, expected u32"},
+         }) {
+        SCOPED_TRACE(c.log_keep.substr(0, 30));
+        std::string text = write_launch_config(default_launch_config());
+        text.replace(text.rfind(":10}"), 4, ":" + c.log_keep + "}");
+        auto value = parse_json_value(text);
+        ASSERT_TRUE(value.ok()) << value.error();
+        auto config = read_launch_config(*value);
+        if (c.error.empty()) {
+            EXPECT_TRUE(config.ok()) << config.error();
+        } else {
+            ASSERT_FALSE(config.ok());
+            EXPECT_EQ(config.error(), c.error);
+        }
+    }
+    // Every other field, and the element records, name such numbers alike;
+    // a key that is no field is skipped whatever number it holds.
+    std::string text = write_launch_config(default_launch_config());
+    text.insert(1, R"("extra":[1e999,-)" + digits400 + "],");
+    auto skipped = parse_json_value(text);
+    ASSERT_TRUE(skipped.ok()) << skipped.error();
+    EXPECT_TRUE(read_launch_config(*skipped).ok());
+    for (const auto& [key, expected] : std::vector<std::pair<std::string, std::string>>{
+             {"agent", "a string"}, {"yolo", "a boolean"}, {"ports", "a sequence"}}) {
+        Json value = defaults_json();
+        value[key] = *parse_json_value("18446744073709551616");
+        EXPECT_EQ(read_launch_config(value).error(),
+                  "invalid type: integer `18446744073709551616`, expected " + expected);
+        value[key] = *parse_json_value("-1e999");
+        EXPECT_EQ(read_launch_config(value).error(), "invalid type: floating point `-1e999`, expected " + expected);
+    }
+    Json ports = defaults_json();
+    ports["ports"] = *parse_json_value("[[\"80\", 1" + std::string(30, '0') + "]]");
+    EXPECT_EQ(read_launch_config(ports).error(),
+              "invalid type: integer `1" + std::string(30, '0') + "`, expected a string");
 }
 
 TEST(LaunchConfigJson, IsTheAnswerForm) {

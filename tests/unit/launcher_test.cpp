@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/file_system.hpp"
 #include "support/home.hpp"
 #include "support/host.hpp"
 #include "support/temp_dir.hpp"
+#ifndef _WIN32
+#include "support/pipe_guard.hpp"
+#endif
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -117,4 +122,60 @@ TEST(LauncherDiscovery, CommandsFindTheLauncherInTheHomeFolder) {
     write_file(home / ".vantrel" / "vantrel.sh", "");
     const char* preferred = host_flavor == Flavor::windows ? "vantrel.ps1" : "vantrel.sh";
     EXPECT_EQ(*get_vantrel_script_path(), (home / ".vantrel" / preferred).string());
+}
+
+// The version file lies beside the launcher, where anyone may put anything:
+// whatever is not a small regular text file answers "unknown", at once.
+TEST(LauncherDiscovery, AVersionFileThatIsNoSmallRegularFileAnswersUnknownAtOnce) {
+    TempDir home;
+    ScopedHome env(home.path());
+    const fs::path launcher = home / ".vantrel";
+    const fs::path version = launcher / "VERSION.txt";
+    fs::create_directories(launcher);
+    write_file(launcher / "vantrel.sh", "");
+    struct Case {
+        std::string name;
+        std::function<void()> make;
+        std::string answer;
+        bool fifo = false;
+    };
+    const std::string page(4096, '7');
+    std::vector<Case> cases{
+        {"4 KiB of version", [&] { write_file(version, page); }, page},
+        {"4 KiB and white space", [&] { write_file(version, page + "\n"); }, "unknown"},
+        {"a large file",
+         [&] {
+             write_file(version, "1");
+             fs::resize_file(version, 16 << 20);
+         },
+         "unknown"},
+        {"a folder", [&] { fs::create_directory(version); }, "unknown"},
+        {"a link to a version file",
+         [&] {
+             write_file(launcher / "real-version", "2.0\n");
+             ASSERT_TRUE(make_link("real-version", version));
+         },
+         "2.0"},
+    };
+#ifndef _WIN32
+    // Windows folders hold neither pipes nor links to devices.
+    cases.push_back({"a pipe", [&] { ASSERT_TRUE(make_fifo(version)); }, "unknown", true});
+    for (const char* device : {"/dev/zero", "/dev/urandom", "/dev/null"})
+        cases.push_back(
+            {std::string("a link to ") + device, [&, device] { fs::create_symlink(device, version); }, "unknown"});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(remove_tree(launcher));
+        fs::create_directories(launcher);
+        write_file(launcher / "vantrel.sh", "");
+        c.make();
+#ifndef _WIN32
+        if (c.fifo) {
+            EXPECT_EQ(without_blocking_on(version, [] { return get_vantrel_version(); }), c.answer);
+            continue;
+        }
+#endif
+        EXPECT_EQ(get_vantrel_version(), c.answer);
+    }
 }

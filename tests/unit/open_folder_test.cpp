@@ -2,12 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <optional>
+#include <system_error>
 #include <vector>
 
+#include "platform/files.hpp"
 #include "support/file_system.hpp"
 #include "support/result.hpp"
+#include "support/stand_ins.hpp"
 #include "support/temp_dir.hpp"
+#ifndef _WIN32
+#include "support/pipe_guard.hpp"
+#endif
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -15,7 +28,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr platform::ReadLimit kLimit{1 << 20, "too large", "not regular"};
+// The system's text for a name that is not there.
+std::string no_such_file_text() {
+#ifdef _WIN32
+    return std::system_category().message(ERROR_FILE_NOT_FOUND);
+#else
+    return "No such file or directory";
+#endif
+}
+
+constexpr platform::ReadLimit kLimit{1 << 20, "Test file"};
 
 }  // namespace
 
@@ -80,8 +102,8 @@ TEST(OpenFolder, FilesThatReportNoSizeAreReadToTheirEndAndStillCapped) {
     EXPECT_NE(status->find("\nPid:"), std::string::npos) << *status;
     EXPECT_EQ(status->back(), '\n');
 
-    constexpr platform::ReadLimit tiny{16, "too large", "not regular"};
-    EXPECT_EQ(platform::read_small_file("/proc/self/status", tiny).error(), "too large");
+    constexpr platform::ReadLimit tiny{16, "Status file"};
+    EXPECT_EQ(platform::read_small_file("/proc/self/status", tiny).error(), "Status file is too large");
 }
 #endif
 
@@ -161,3 +183,129 @@ TEST(OpenFolder, AFileWithoutWritePermissionIsNotReplaced) {
     EXPECT_EQ(read_file(dir / "locked"), "new");
 }
 #endif
+
+// Every file that someone else can put in place is read by one reader, by
+// path (links followed) or as an entry of an open folder (a link refused).
+TEST(FileReader, ReadsSmallRegularFilesAndRefusesEverythingElseNamingTheFile) {
+    constexpr platform::ReadLimit limit{64, "Test file"};
+    const std::string fits(64, 'a');
+    struct Case {
+        std::string name;
+        std::function<void(const fs::path&)> make;  // puts the entry at the path
+        std::string by_path;                        // the content, or the error
+        std::optional<std::string> in_folder;       // when it differs
+        bool fifo = false;
+    };
+    const std::optional<std::string> same;
+    auto file = [](std::string content) { return [content](const fs::path& at) { write_file(at, content); }; };
+    std::vector<Case> cases{
+        {"empty file", file(""), "", same},
+        {"small file", file("1.4.2\r\n"), "1.4.2\r\n", same},
+        {"file at the limit", file(fits), fits, same},
+        {"one byte over the limit", file(fits + "b"), "Test file is too large", same},
+        {"folder", [](const fs::path& at) { fs::create_directory(at); }, "Is a directory", same},
+        {"absent", [](const fs::path&) {}, no_such_file_text(), same},
+        {"link to a file",
+         [](const fs::path& at) {
+             write_file(at.parent_path() / "target", "via link");
+             ASSERT_TRUE(make_link("target", at));
+         },
+         "via link", "Too many levels of symbolic links"},
+        {"link that leads nowhere", [](const fs::path& at) { ASSERT_TRUE(make_link("missing", at)); },
+         "No such file or directory", "Too many levels of symbolic links"},
+    };
+    if (running_under_wine()) {
+        // Wine shows Windows programs a link to a file as the file, and
+        // nothing where a link leads nowhere.
+        cases[6].in_folder = "via link";
+        cases.pop_back();
+    }
+#ifndef _WIN32
+    // Windows folders hold neither pipes nor links to devices. A device is
+    // never even opened; a pipe's open must not wait for a writer.
+    const std::string not_regular = "Test file is not a regular file";
+    auto device = [](const char* device_path) {
+        return [device_path](const fs::path& at) { fs::create_symlink(device_path, at); };
+    };
+    cases.push_back({"pipe", [](const fs::path& at) { ASSERT_TRUE(make_fifo(at)); }, not_regular, {}, true});
+    cases.push_back({"link to a pipe",
+                     [](const fs::path& at) {
+                         ASSERT_TRUE(make_fifo(at.parent_path() / "pipe"));
+                         fs::create_symlink("pipe", at);
+                     },
+                     not_regular, "Too many levels of symbolic links", true});
+    for (const char* name : {"/dev/zero", "/dev/urandom", "/dev/null", "/dev/tty"})
+        cases.push_back(
+            {std::string("link to ") + name, device(name), not_regular, "Too many levels of symbolic links"});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path at = dir / "entry";
+        c.make(at);
+        auto outcome = [](const Result<std::string>& read) { return read ? *read : read.error(); };
+        auto by_path = [&] { return outcome(platform::read_small_file(at, limit)); };
+        auto in_folder = [&] {
+            auto folder = platform::OpenFolder::open(dir.path());
+            return folder ? outcome(folder->read_file("entry", limit)) : folder.error();
+        };
+#ifndef _WIN32
+        if (c.fifo) {
+            EXPECT_EQ(without_blocking_on(at, by_path), c.by_path);
+            EXPECT_EQ(without_blocking_on(at, in_folder), c.in_folder.value_or(c.by_path));
+            continue;
+        }
+#endif
+        EXPECT_EQ(by_path(), c.by_path);
+        EXPECT_EQ(in_folder(), c.in_folder.value_or(c.by_path));
+    }
+}
+
+TEST(FileReader, TextMustBeValidUtf8) {
+    constexpr platform::ReadLimit limit{64, "Test file"};
+    TempDir dir;
+    write_file(dir / "ok.txt", "caf\xC3\xA9");
+    write_file(dir / "bad.txt", "caf\xE9");
+    EXPECT_EQ(*platform::as_utf8_text(platform::read_small_file(dir / "ok.txt", limit)), "caf\xC3\xA9");
+    EXPECT_EQ(platform::as_utf8_text(platform::read_small_file(dir / "bad.txt", limit)).error(),
+              "stream did not contain valid UTF-8");
+    EXPECT_EQ(platform::as_utf8_text(platform::read_small_file(dir / "missing", limit)).error(), no_such_file_text());
+}
+
+// A file may grow (or, under /proc, report no size) between the look at its
+// size and its end: the reading goes on past the size it reported and stops
+// one byte past the limit.
+TEST(FileReader, StopsAFileThatGrowsPastTheLimitWhileItIsRead) {
+    constexpr platform::ReadLimit limit{100, "Test file"};
+    struct Case {
+        std::uintmax_t reported;  // the size when the file was opened
+        std::size_t holds;        // what reading it gives
+        std::string outcome;      // "whole", or the error
+        std::size_t most_read;    // at most this much was read of it
+    };
+    for (const Case& c : std::vector<Case>{
+             {10, 10, "whole", 11},
+             {0, 0, "whole", 1},
+             {0, 100, "whole", 101},
+             {10, 100, "whole", 101},
+             {0, 101, "Test file is too large", 101},
+             {10, 1'000'000, "Test file is too large", 101},
+             {100, 1'000'000, "Test file is too large", 101},
+         }) {
+        std::size_t given = 0;
+        auto read = platform::open_folder_detail::read_to_end(
+            c.reported, limit, [&](char* buffer, std::size_t room) -> Result<std::size_t> {
+                // A few bytes at a time, as a file being written gives them.
+                std::size_t n = std::min({room, c.holds - given, std::size_t{7}});
+                std::fill_n(buffer, n, 'x');
+                given += n;
+                return n;
+            });
+        SCOPED_TRACE(std::to_string(c.reported) + " reported, " + std::to_string(c.holds) + " held");
+        EXPECT_EQ(read ? "whole" : read.error(), c.outcome);
+        if (read) {
+            EXPECT_EQ(*read, std::string(c.holds, 'x'));
+        }
+        EXPECT_LE(given, c.most_read);
+    }
+}

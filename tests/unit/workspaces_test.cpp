@@ -131,6 +131,36 @@ TEST(WorkspacesReader, RefusesRepeatedKeysBomTrailingTextAndBlankText) {
     }
 }
 
+TEST(WorkspacesReader, NulBytesAndNumbersOfAnySizeAreReadLikeAnyOtherText) {
+    using namespace std::string_literals;
+    const std::string after_value =
+        "syntax error while parsing value - invalid literal; last read: '<U+0000>'; expected end of input";
+    struct Case {
+        std::string text;
+        std::string error;  // empty: read, with lastUsed "/l"
+    };
+    for (const Case& c : std::vector<Case>{
+             {"{\"workspaces\":[],\"lastUsed\":\"x\"}\0junk"s, after_value + " at line 1 column 33"},
+             {"{\"workspaces\":[],\n\"lastUsed\":\"x\"}\n\0"s, after_value + " at line 3 column 1"},
+             {"{\"lastUsed\":1e999}", "invalid type: floating point `1e999`, expected a string at line 1 column 17"},
+             {"{\"workspaces\":[123456789012345678901234567890]}",
+              "invalid type: integer `123456789012345678901234567890`, expected struct WorkspaceEntry at line 1 "
+              "column 45"},
+             {"{\"workspaces\":[[\"/a\", -1e400]]}",
+              "invalid type: floating point `-1e400`, expected a string at line 1 column 28"},
+             {"{\"x\":[1e999, -123456789012345678901234567890],\"lastUsed\":\"/l\"}", ""},
+         }) {
+        auto result = read_workspaces_file(std::string_view(c.text));
+        if (c.error.empty()) {
+            ASSERT_TRUE(result.ok()) << result.error();
+            EXPECT_EQ(result->last_used, "/l");
+        } else {
+            ASSERT_FALSE(result.ok()) << c.text;
+            EXPECT_EQ(result.error(), c.error);
+        }
+    }
+}
+
 TEST(WorkspacesReader, ReadsTheDataArgumentByTheSameRules) {
     struct InlinePool : TaskPool {
         void spawn(std::function<void()> task) override { task(); }

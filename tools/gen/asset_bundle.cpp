@@ -7,11 +7,15 @@
 
 #include "gen/cpp_source.hpp"
 #include "platform/files.hpp"
+#include "platform/open_folder.hpp"
 #include "platform/paths.hpp"
 
 namespace vantrel::gen {
 
 namespace {
+
+// The page's files are compiled into the program: far below this.
+constexpr platform::ReadLimit kDistFileLimit{64 << 20, "Web build file"};
 
 bool is_bundle_name(std::string_view key, std::string_view extension) {
     constexpr std::string_view prefix = "/assets/index-";
@@ -60,7 +64,7 @@ Result<std::vector<DistFile>> read_dist(const std::filesystem::path& dist) {
         key += platform::path_to_utf8_lossy(entry.path().lexically_relative(dist).generic_string());
         if (!entry.is_regular_file(ec) || entry.is_symlink(ec))
             return fail("not a plain file in the web build: " + key);
-        auto bytes = platform::read_file_bytes(entry.path());
+        auto bytes = platform::read_small_file(entry.path(), kDistFileLimit);
         if (!bytes) return fail(key + ": " + bytes.error());
         files.push_back({std::move(key), std::move(bytes).value()});
     }

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 #include "platform/files.hpp"
 #include "platform/folder_entries.hpp"
@@ -44,22 +45,37 @@ private:
     int fd_;
 };
 
-// One open, then a look at what was opened: O_NONBLOCK keeps a pipe from
-// blocking the open, and nothing is read from what is not a regular file.
-// `absent` is set when the open failed because nothing is there.
-Result<std::string> read_capped(int folder, const char* name, int extra_flags, const ReadLimit& limit,
+// What a capped read refuses of the entry `st` describes, or nothing.
+std::optional<Error> refusal(const struct stat& st, const ReadLimit& limit) {
+    if (S_ISDIR(st.st_mode)) return errno_failure(EISDIR);
+    if (S_ISLNK(st.st_mode)) return errno_failure(ELOOP);  // as O_NOFOLLOW answers
+    if (!S_ISREG(st.st_mode)) return fail(limit.not_regular());
+    if (static_cast<std::uintmax_t>(st.st_size) > limit.max_bytes) return fail(limit.too_large());
+    return std::nullopt;
+}
+
+// Looked at, opened, looked at again, read. A device is never opened, as
+// opening one can have effects of its own; O_NONBLOCK keeps a pipe put in
+// the file's place in between from blocking the open, and is cleared once
+// the descriptor is known to be a regular file. `absent` is set when the
+// read failed because nothing is there.
+Result<std::string> read_capped(int folder, const char* name, bool follow, const ReadLimit& limit,
                                 bool* absent = nullptr) {
-    int fd = ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | extra_flags);
-    if (fd < 0) {
+    auto failed = [absent]() {
         if (absent != nullptr) *absent = means_absent(errno);
         return errno_failure();
-    }
+    };
+    struct stat named {};
+    if (::fstatat(folder, name, &named, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0) return failed();
+    if (auto refused = refusal(named, limit)) return *refused;
+    int fd = ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
+    if (fd < 0) return failed();
     Descriptor file(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0) return errno_failure();
-    if (S_ISDIR(st.st_mode)) return errno_failure(EISDIR);
-    if (!S_ISREG(st.st_mode)) return fail(std::string(limit.not_regular));
-    if (static_cast<std::uintmax_t>(st.st_size) > limit.max_bytes) return fail(std::string(limit.too_large));
+    if (auto refused = refusal(st, limit)) return *refused;
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return errno_failure();
     return open_folder_detail::read_to_end(static_cast<std::uintmax_t>(st.st_size), limit,
                                            [fd](char* buffer, std::size_t room) -> Result<std::size_t> {
                                                for (;;) {
@@ -245,14 +261,14 @@ Result<std::vector<FolderEntry>> OpenFolder::entries() const {
 
 Result<std::string> OpenFolder::read_file(const std::filesystem::path& name, const ReadLimit& limit) const {
     if (auto valid = check_name(name); !valid) return Error{valid.error()};
-    return read_capped(fd_, name.c_str(), O_NOFOLLOW, limit);
+    return read_capped(fd_, name.c_str(), false, limit);
 }
 
 Result<std::optional<std::string>> OpenFolder::read_file_if_present(const std::filesystem::path& name,
                                                                     const ReadLimit& limit) const {
     if (auto valid = check_name(name); !valid) return Error{valid.error()};
     bool absent = false;
-    auto bytes = read_capped(fd_, name.c_str(), O_NOFOLLOW, limit, &absent);
+    auto bytes = read_capped(fd_, name.c_str(), false, limit, &absent);
     if (absent) return std::optional<std::string>{};
     if (!bytes) return Error{bytes.error()};
     return std::optional<std::string>(std::move(*bytes));
@@ -349,7 +365,7 @@ void OpenFolder::remove_leftovers(std::chrono::seconds age, const std::filesyste
 
 Result<std::string> read_small_file(const std::filesystem::path& path, const ReadLimit& limit) {
     if (auto refused = refuse_nul_byte(path); !refused) return Error{refused.error()};
-    return read_capped(AT_FDCWD, path.c_str(), 0, limit);
+    return read_capped(AT_FDCWD, path.c_str(), true, limit);
 }
 
 }  // namespace vantrel::platform

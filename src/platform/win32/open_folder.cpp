@@ -100,10 +100,10 @@ Result<std::string> read_capped(const std::wstring& path, const ReadLimit& limit
         return generic_failure(std::errc::too_many_symbolic_link_levels);
     if ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && no_follow)
         return read_capped(path, limit, false);  // a reparse point that is no link: its data is the file's
-    if (GetFileType(file.get()) != FILE_TYPE_DISK) return fail(std::string(limit.not_regular));
+    if (GetFileType(file.get()) != FILE_TYPE_DISK) return fail(limit.not_regular());
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.get(), &size)) return system_failure();
-    if (static_cast<std::uintmax_t>(size.QuadPart) > limit.max_bytes) return fail(std::string(limit.too_large));
+    if (static_cast<std::uintmax_t>(size.QuadPart) > limit.max_bytes) return fail(limit.too_large());
     return open_folder_detail::read_to_end(static_cast<std::uintmax_t>(size.QuadPart), limit,
                                            [&file](char* buffer, std::size_t room) -> Result<std::size_t> {
                                                DWORD got = 0;

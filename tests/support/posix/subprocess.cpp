@@ -1,5 +1,6 @@
 #include "support/subprocess.hpp"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -45,6 +46,10 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
     if (options.input.empty()) {
         close(in_fd);
         in_fd = -1;
+    } else {
+        // A large input and a large output at once: a blocking write would
+        // wait for the child, which waits for its output to be read.
+        fcntl(in_fd, F_SETFL, fcntl(in_fd, F_GETFL) | O_NONBLOCK);
     }
     bool out_open = true, err_open = true;
     while (out_open || err_open) {
@@ -58,6 +63,7 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
             if (p.fd == in_fd) {
                 ssize_t n = write(in_fd, options.input.data() + written, options.input.size() - written);
                 if (n > 0) written += static_cast<std::size_t>(n);
+                if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
                 if (n < 0 || written == options.input.size()) {
                     close(in_fd);
                     in_fd = -1;
