@@ -30,9 +30,15 @@ Result<OnDisk> look_at(const StoredFile& file, const platform::ReadLimit& limit)
 }
 
 fs::path backup_name(const fs::path& name, int number) {
+    // Appended piece by piece: GCC 12 at -O3 takes "." + std::to_string()
+    // for an overlapping copy.
+    std::string suffix = ".bak";
+    if (number > 1) {
+        suffix += '.';
+        suffix += std::to_string(number);
+    }
     fs::path backup = name;
-    backup += ".bak";
-    if (number > 1) backup += "." + std::to_string(number);
+    backup += suffix;
     return backup;
 }
 

@@ -45,7 +45,7 @@ struct SavePolicy {
     // hold. A file that does not, or that the reader refuses, and that this
     // process could not load or never read, is moved aside to a backup and a
     // new one takes its place; when not set, there is no such road.
-    std::function<bool(std::string_view)> intact;
+    bool (*intact)(std::string_view) = nullptr;
 };
 
 // The step a save takes, from what this process saw of the file, what is on
